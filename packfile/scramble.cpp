@@ -1,0 +1,79 @@
+#include "scramble.h"
+
+namespace Scramble {
+
+namespace {
+
+// The table is the output of a fixed xorshift32 generator (seed 0x53746F77,
+// shifts 13/17/5), one byte per step taken from bits 24..31. Written as a
+// generator so that the 64 KiB of values are reviewable; they never change.
+constexpr std::array<quint8, TableSize> makeTable()
+{
+    std::array<quint8, TableSize> t{};
+    quint32 x = 0x53746F77u;
+    for (int i = 0; i < TableSize; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        t[i] = quint8(x >> 24);
+    }
+    return t;
+}
+
+constexpr std::array<quint8, TableSize> theTable = makeTable();
+
+// swapNibbles(b) ^ t for every byte, as a 256-entry lookup: the hot loops then
+// do one table load and one XOR per byte.
+struct NibbleSwap
+{
+    quint8 v[256];
+    constexpr NibbleSwap() : v()
+    {
+        for (int i = 0; i < 256; ++i)
+            v[i] = swapNibbles(quint8(i));
+    }
+};
+constexpr NibbleSwap nibbles;
+
+} // namespace
+
+const std::array<quint8, TableSize> &table()
+{
+    return theTable;
+}
+
+void scramblePhysical(char *data, qint64 len, quint64 offset)
+{
+    auto *d = reinterpret_cast<quint8 *>(data);
+    for (qint64 i = 0; i < len; ++i)
+        d[i] = nibbles.v[d[i]] ^ theTable[physicalIndex(offset + quint64(i))];
+}
+
+void unscramblePhysical(char *data, qint64 len, quint64 offset)
+{
+    auto *d = reinterpret_cast<quint8 *>(data);
+    for (qint64 i = 0; i < len; ++i)
+        d[i] = nibbles.v[quint8(d[i] ^ theTable[physicalIndex(offset + quint64(i))])];
+}
+
+void scrambleInstalled(char *data, qint64 len, quint64 position)
+{
+    auto *d = reinterpret_cast<quint8 *>(data);
+    quint32 idx = quint32((position + K) & 0xFFFF);
+    for (qint64 i = 0; i < len; ++i) {
+        d[i] = nibbles.v[d[i]] ^ theTable[idx] ^ M;
+        idx = (idx + 1) & 0xFFFF;
+    }
+}
+
+void unscrambleInstalled(char *data, qint64 len, quint64 position)
+{
+    auto *d = reinterpret_cast<quint8 *>(data);
+    quint32 idx = quint32((position + K) & 0xFFFF);
+    for (qint64 i = 0; i < len; ++i) {
+        d[i] = nibbles.v[quint8(d[i] ^ theTable[idx] ^ M)];
+        idx = (idx + 1) & 0xFFFF;
+    }
+}
+
+} // namespace Scramble

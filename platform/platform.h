@@ -1,0 +1,44 @@
+#ifndef PLATFORM_H
+#define PLATFORM_H
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QWidget;
+
+// The few operating-system services the Qt programs need beyond Qt itself.
+// platform_win.cpp maps them to Win32; platform_unix.cpp to the desktop
+// conventions of a Unix system. Tests override special folders and free space.
+namespace Platform {
+
+enum class SpecialFolder {
+    AppData,         // the user's application-data folder
+    CommonAppData,   // the all-users application-data folder
+    CommonDocuments, // the all-users documents folder
+    ProgramFiles     // where programs are installed
+};
+
+// The folder with "/" separators, not created; empty when the system has none.
+QString specialFolder(SpecialFolder which);
+// Tests: use this path instead of the system's (an empty optional string restores it).
+void setSpecialFolderOverride(SpecialFolder which, const QString &path);
+void clearSpecialFolderOverrides();
+
+// Bytes free for the current user on the volume holding path; -1 when unknown.
+qint64 freeDiskSpace(const QString &path);
+void setFreeDiskSpaceOverride(std::function<qint64(const QString &)> override);
+
+// A value of the machine-wide registry (read-only), key in "HKEY_LOCAL_MACHINE\\..." form.
+// An invalid QVariant when the key or value does not exist.
+QVariant machineRegistryValue(const QString &key, const QString &name);
+// Where the Unix stand-in of the machine registry lives (an INI file); tests point it elsewhere.
+QString machineRegistryFile();
+void setMachineRegistryFile(const QString &fileName);
+
+// Brings a top-level window to the foreground.
+void bringToFront(QWidget *window);
+
+} // namespace Platform
+
+#endif // PLATFORM_H
