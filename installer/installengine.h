@@ -1,0 +1,77 @@
+#ifndef INSTALLENGINE_H
+#define INSTALLENGINE_H
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// What one install run copies: the package description's container lists
+// and where they go.
+struct InstallJob
+{
+    QString mediaDir;
+    QString destinationDir;
+    QStringList containerFiles;
+    QStringList discNames;
+    QList<qint64> containerSizes;
+    QString packageType;
+};
+
+// The wizard members the engine fills; they outlive the run.
+struct InstallRecord
+{
+    QStringList installedFiles;
+    QStringList createdDirs;
+    QStringList contentDirs;
+    QHash<QString, bool> contentDirSeen;
+};
+
+// The engine's view of the window it runs in. InstallerWizard implements it
+// with the progress page's widgets; tests implement it without any.
+class InstallHost
+{
+public:
+    virtual ~InstallHost() = default;
+
+    virtual QWidget *dialogParent() = 0;
+    // Appends a log line, shows it on the status line and lets the event loop run twice.
+    virtual void addLogEntry(const QString &line) = 0;
+    // The Stop button's confirmation; sets the abort flag when the user says Yes.
+    virtual void btnStop_clicked() = 0;
+    virtual bool abortRequested() const = 0;
+    virtual void setAbortRequested() = 0;
+    virtual void processEvents() = 0;
+
+    // Enables Stop and disables the wizard's Finish, Back, Next and Cancel buttons.
+    virtual void beginRun() = 0;
+
+    virtual void setProgressRange(int minimum, int maximum) = 0;
+    virtual int progressValue() const = 0;
+    virtual int progressMaximum() const = 0;
+    virtual void setProgressValue(int value) = 0;
+
+    virtual QString timeText() const = 0;
+    virtual void setTimeText(const QString &text) = 0;
+};
+
+// Copies every container of a job into the destination, writing each output
+// file scrambled. Runs in the GUI thread and keeps the window alive through
+// the host. Its texts are in the translation context "InstallerWizard".
+class InstallEngine
+{
+public:
+    InstallEngine(const InstallJob &job, InstallRecord &record, InstallHost &host);
+
+    // true when every container was installed; false when aborted or failed.
+    bool run();
+
+private:
+    const InstallJob &m_job;
+    InstallRecord &m_record;
+    InstallHost &m_host;
+};
+
+#endif // INSTALLENGINE_H
