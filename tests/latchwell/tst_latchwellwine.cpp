@@ -43,7 +43,8 @@ int tst_LatchwellWine::runWine(const QStringList &arguments, QString *output, in
     QProcess wine;
     wine.setProcessEnvironment(m_environment);
     wine.setProcessChannelMode(QProcess::MergedChannels);
-    wine.setWorkingDirectory(m_temp.path());
+    const QString driveC = m_temp.filePath(QStringLiteral("prefix/drive_c"));
+    wine.setWorkingDirectory(QFileInfo::exists(driveC) ? driveC : m_temp.path());
     wine.start(m_wine, arguments);
     if (!wine.waitForStarted()) {
         *output = wine.errorString();
@@ -98,6 +99,11 @@ void tst_LatchwellWine::initTestCase()
     const int booted = runWine({QStringLiteral("wineboot"), QStringLiteral("--init")}, &output, 300000);
     QVERIFY2(booted == 0, qPrintable(QStringLiteral("wineboot failed: ") + output));
     m_prefixReady = true;
+
+    // A new prefix maps drive Z: to the filesystem root. Without it, nothing
+    // Latchwell is asked to do can reach beyond the prefix.
+    QFile::remove(m_temp.filePath(QStringLiteral("prefix/dosdevices/z:")));
+    QVERIFY(!QFileInfo::exists(m_temp.filePath(QStringLiteral("prefix/dosdevices/z:"))));
 
     const QString folder = m_temp.filePath(QStringLiteral("prefix/drive_c/latchwell"));
     QVERIFY(QDir().mkpath(folder));
