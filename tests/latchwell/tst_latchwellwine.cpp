@@ -72,8 +72,9 @@ void tst_LatchwellWine::initTestCase()
 {
     const QString buildDir = QStringLiteral(LATCHWELL_X86_64_DIR);
     if (buildDir.isEmpty() || !QFile::exists(buildDir + QStringLiteral("/latchwellclient.exe")))
-        QSKIP("Latchwell's Windows build is missing: x86_64-w64-mingw32-g++ or its windres was not "
-              "found when the project was configured (package g++-mingw-w64-x86-64)");
+        QSKIP("Latchwell's Windows build is missing: STOWKIT_BUILD_LATCHWELL is OFF, or "
+              "x86_64-w64-mingw32-g++ or its windres was not found when the project was configured "
+              "(package g++-mingw-w64-x86-64)");
     m_wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
     if (m_wine.isEmpty())
         QSKIP("wine was not found: install the packages wine and wine64 to run Latchwell under Wine");
