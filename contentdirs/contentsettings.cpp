@@ -12,16 +12,16 @@ QString specialFolder(int csidl)
 {
     Platform::SpecialFolder which;
     switch (csidl) {
-    case CSIDL_APPDATA_ID:
+    case CSIDL_APPDATA:
         which = Platform::SpecialFolder::AppData;
         break;
-    case CSIDL_COMMON_APPDATA_ID:
+    case CSIDL_COMMON_APPDATA:
         which = Platform::SpecialFolder::CommonAppData;
         break;
-    case CSIDL_COMMON_DOCUMENTS_ID:
+    case CSIDL_COMMON_DOCUMENTS:
         which = Platform::SpecialFolder::CommonDocuments;
         break;
-    case CSIDL_PROGRAM_FILES_ID:
+    case CSIDL_PROGRAM_FILES:
         which = Platform::SpecialFolder::ProgramFiles;
         break;
     default:
@@ -32,12 +32,12 @@ QString specialFolder(int csidl)
 
 QString defaultCustomMatrixDir()
 {
-    return specialFolder(CSIDL_COMMON_DOCUMENTS_ID) + QStringLiteral("/PXO Custom Data");
+    return specialFolder(CSIDL_COMMON_DOCUMENTS) + QStringLiteral("/PXO Custom Data");
 }
 
 QString defaultStretchCacheDir()
 {
-    return specialFolder(CSIDL_APPDATA_ID) + QStringLiteral("/PXO/Sarvok Instruments Pro/stretch");
+    return specialFolder(CSIDL_APPDATA) + QStringLiteral("/PXO/Sarvok Instruments Pro/stretch");
 }
 
 QString encodeLegacyList(const QStringList &list)
@@ -79,6 +79,8 @@ void decodeLegacyList(QStringList &list)
     parts.removeAll(QString());
     list = parts;
 }
+
+namespace Stores {
 
 QStringList readStringList(const QSettings &settings, const QString &key)
 {
@@ -131,6 +133,8 @@ QHash<QString, int> readIntHash(const QSettings &settings, const QString &key)
     }
     return out;
 }
+
+} // namespace Stores
 
 bool probeWritableFolder(const QString &folder)
 {

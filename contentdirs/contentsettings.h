@@ -48,11 +48,14 @@ inline QString dummy() { return QStringLiteral("dummy"); }
 
 } // namespace Keys
 
-// Windows CSIDL numbers of the special folders the suite asks for.
-constexpr int CSIDL_APPDATA_ID = 0x001a;
-constexpr int CSIDL_COMMON_APPDATA_ID = 0x0023;
-constexpr int CSIDL_COMMON_DOCUMENTS_ID = 0x002e;
-constexpr int CSIDL_PROGRAM_FILES_ID = 0x0026;
+// Windows CSIDL numbers of the special folders the suite asks for; the same
+// values as the system headers' macros, which win where they are included.
+#ifndef CSIDL_APPDATA
+constexpr int CSIDL_APPDATA = 0x001a;
+constexpr int CSIDL_COMMON_APPDATA = 0x0023;
+constexpr int CSIDL_COMMON_DOCUMENTS = 0x002e;
+constexpr int CSIDL_PROGRAM_FILES = 0x0026;
+#endif
 
 // Gigabytes; "stretchCacheLimit" when absent.
 constexpr int DefaultStretchCacheLimit = 100;
@@ -69,6 +72,8 @@ QString encodeLegacyList(const QStringList &list);
 // Decodes list in place when it is a one-element list holding the legacy form.
 void decodeLegacyList(QStringList &list);
 
+namespace Stores {
+
 // A string list value as stored, legacy form left as it is. A value of any
 // other type (a hash, a byte array, a rectangle...) reads as the empty list.
 QStringList readStringList(const QSettings &settings, const QString &key);
@@ -76,6 +81,8 @@ QStringList readStringList(const QSettings &settings, const QString &key);
 QHash<QString, QVariant> readHash(const QSettings &settings, const QString &key);
 // A hash of int values; entries whose value is not an integer are dropped.
 QHash<QString, int> readIntHash(const QSettings &settings, const QString &key);
+
+} // namespace Stores
 
 // Whether a file can be created in folder; leaves nothing behind.
 bool probeWritableFolder(const QString &folder);

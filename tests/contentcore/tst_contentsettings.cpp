@@ -169,7 +169,7 @@ void tst_ContentSettings::savedListsSurviveDecoding()
         s.setValue(Keys::bankDirs(), list);
     }
     const QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), Stores::dirs());
-    QStringList back = readStringList(s, Keys::bankDirs());
+    QStringList back = Stores::readStringList(s, Keys::bankDirs());
     ::decodeLegacyList(back);
     QCOMPARE(back == list, unchanged);
 }
@@ -185,7 +185,7 @@ void tst_ContentSettings::umlautsAsQt4WritesThem()
               "customMatrixDir=E:/Gro\\xdf\r\n");
     {
         const QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), Stores::dirs());
-        QCOMPARE(readStringList(s, Keys::bankDirs()), (QStringList{mueller, aerger}));
+        QCOMPARE(Stores::readStringList(s, Keys::bankDirs()), (QStringList{mueller, aerger}));
         QCOMPARE(s.value(Keys::customMatrixDir()).toString(), QString::fromUtf8("E:/Gro\u00df"));
     }
 
@@ -201,7 +201,7 @@ void tst_ContentSettings::umlautsAsQt4WritesThem()
     QCOMPARE(unescapeIni(rawIniValue(env.iniFile(Stores::dirs()), "bankdirs")),
              mueller.toLatin1() + ", " + aerger.toLatin1());
     const QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), Stores::dirs());
-    QCOMPARE(readStringList(s, Keys::bankDirs()), (QStringList{mueller, aerger}));
+    QCOMPARE(Stores::readStringList(s, Keys::bankDirs()), (QStringList{mueller, aerger}));
 }
 
 void tst_ContentSettings::hashIsReadableByQt4()
@@ -228,7 +228,7 @@ void tst_ContentSettings::hashIsReadableByQt4()
     QCOMPARE(raw.toHex(' '), expected.toHex(' '));
 
     const QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), Stores::dirs());
-    QCOMPARE(readIntHash(s, Keys::preloadSizes()), (QHash<QString, int>{{folder, 512}}));
+    QCOMPARE(Stores::readIntHash(s, Keys::preloadSizes()), (QHash<QString, int>{{folder, 512}}));
 }
 
 void tst_ContentSettings::corruptValuesReadAsEmpty_data()
@@ -256,10 +256,10 @@ void tst_ContentSettings::corruptValuesReadAsEmpty()
     QFETCH(bool, hashEmpty);
     writeFile(env.iniFile(Stores::dirs()), "[General]\n" + line + '\n');
     const QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), Stores::dirs());
-    QCOMPARE(readStringList(s, QStringLiteral("v")).isEmpty(), listEmpty);
-    QCOMPARE(readHash(s, QStringLiteral("v")).isEmpty(), hashEmpty);
-    QCOMPARE(readIntHash(s, QStringLiteral("v")).isEmpty(), hashEmpty);
-    QVERIFY(readStringList(s, QStringLiteral("absent")).isEmpty());
+    QCOMPARE(Stores::readStringList(s, QStringLiteral("v")).isEmpty(), listEmpty);
+    QCOMPARE(Stores::readHash(s, QStringLiteral("v")).isEmpty(), hashEmpty);
+    QCOMPARE(Stores::readIntHash(s, QStringLiteral("v")).isEmpty(), hashEmpty);
+    QVERIFY(Stores::readStringList(s, QStringLiteral("absent")).isEmpty());
 }
 
 void tst_ContentSettings::migrate_data()
@@ -390,7 +390,7 @@ void tst_ContentSettings::managerPathFileInMissingFolderIsIgnored()
 
 void tst_ContentSettings::specialFolderDefaults()
 {
-    QCOMPARE(specialFolder(CSIDL_COMMON_DOCUMENTS_ID), env.root() + "/docs");
+    QCOMPARE(specialFolder(CSIDL_COMMON_DOCUMENTS), env.root() + "/docs");
     QCOMPARE(defaultCustomMatrixDir(), env.root() + "/docs/PXO Custom Data");
     QCOMPARE(defaultStretchCacheDir(), env.root() + "/appdata/PXO/Sarvok Instruments Pro/stretch");
     QCOMPARE(specialFolder(0x7777), QString());
