@@ -68,6 +68,7 @@ private slots:
 
     void scanListsOnlyVolumes();
     void scanOfNoFoldersWritesEmptyLists();
+    void scanKeepsFolderOrder();
     void rescanMessages_data();
     void rescanMessages();
     void missingFolderInRedKeepsRescanButton();
@@ -170,6 +171,37 @@ void tst_WScanTool::scanOfNoFoldersWritesEmptyLists()
     QVERIFY(storedValue("volumesPreload").toHash().isEmpty());
     QSettings legacy(QSettings::NativeFormat, QSettings::UserScope, "PXO", "pxodirs1");
     QCOMPARE(legacy.value("volumes").toString(), QStringLiteral("^0"));
+}
+
+void tst_WScanTool::scanKeepsFolderOrder()
+{
+    // Many folders, so that they are read concurrently; the list must still
+    // come out folder by folder, and a folder named twice keeps the preload
+    // size of the string that sorts first.
+    QStringList folders;
+    QStringList expected;
+    for (int i = 0; i < 40; ++i) {
+        const QString folder = content(QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0')));
+        folders << folder;
+        for (const char *name : {"b.vol", "A.vol", "c.vol"})
+            QVERIFY(VolumeFixture::writeVolume(folder + QLatin1Char('/') + QLatin1String(name)));
+        for (const char *name : {"A.vol", "b.vol", "c.vol"})
+            expected << folder + QLatin1Char('/') + QLatin1String(name);
+    }
+    const QString twice = folders.at(7) + QStringLiteral("/.");
+    std::reverse(folders.begin(), folders.end());
+    storeValue("bankdirs", QStringList(folders) << twice);
+    storeValue("preloadSizes",
+               QVariantHash{{folders.last(), 2048}, {content("f07"), 8192}, {twice, 4096}});
+    {
+        WScanTool w;
+        w.rescan();
+    }
+    QCOMPARE(storedValue("volumes").toStringList(), expected);
+    const QVariantHash preload = storedValue("volumesPreload").toHash();
+    QCOMPARE(preload.size(), 6);
+    QCOMPARE(preload.value(QDir::toNativeSeparators(content("f07/A.vol"))).toInt(), 8192);
+    QCOMPARE(preload.value(QDir::toNativeSeparators(content("f00/c.vol"))).toInt(), 2048);
 }
 
 void tst_WScanTool::rescanMessages_data()
