@@ -134,6 +134,8 @@ bool perform(Action action, const QStringList &args, WScanTool &tool)
 int shelfwardenMain(int &argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Before any store is opened: QSettings would abort on a forged value.
+    Stores::repairStores();
 
     QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral(":/qt_de.qm")))

@@ -134,6 +134,7 @@ private slots:
     void otherWordsShowTheWindow_data();
     void otherWordsShowTheWindow();
     void unwritableStoreRefuses();
+    void damagedStoreIsRepaired();
 };
 
 void tst_Shelfwarden::addTwoFolders()
@@ -350,6 +351,23 @@ void tst_Shelfwarden::unwritableStoreRefuses()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.log, QStringList{"information\tInformation\tAdministrator account is required to run Shelfwarden.\tno parent"});
     QVERIFY(!QFile::exists(box.systemIni(Stores::dirs())) || box.list(box.systemIni(Stores::dirs()), "bankdirs").isEmpty());
+}
+
+void tst_Shelfwarden::damagedStoreIsRepaired()
+{
+    Sandbox box;
+    const QString a = box.contentFolder("A");
+    QDir().mkpath(box.path("config/PXO"));
+    QFile store(dirsIni(box));
+    QVERIFY(store.open(QIODevice::WriteOnly));
+    // A folder list whose element count is forged far beyond its bytes.
+    store.write("[General]\nbankdirs=@Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff\\0\\0\\0\\x2\\0\\x61)\n"
+                "customMatrixDir=D:/Custom\n");
+    store.close();
+
+    QCOMPARE(box.run({"-add", a}).exitCode, 0);
+    QCOMPARE(box.list(dirsIni(box), "bankdirs"), QStringList{a});
+    QCOMPARE(box.value(dirsIni(box), "customMatrixDir").toString(), QStringLiteral("D:/Custom"));
 }
 
 QTEST_GUILESS_MAIN(tst_Shelfwarden)
