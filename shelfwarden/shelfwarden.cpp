@@ -12,11 +12,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("WScanTool", text);
-}
-
 enum class Action { None, Migrate, SetFolderSys, SetFolder, Init, Add, Remove, Reset, Rescan };
 
 Action actionFor(const QString &word)
@@ -56,8 +51,8 @@ bool usableFolder(const QDir &d)
 {
     if (d.exists() && probeWritableFolder(d.absolutePath()))
         return true;
-    Dialogs::critical(nullptr, tr("Error"),
-                      tr("Cannot change Custom Data Folder to %1.")
+    Dialogs::critical(nullptr, QCoreApplication::translate("WScanTool", "Error"),
+                      QCoreApplication::translate("WScanTool", "Cannot change Custom Data Folder to %1.")
                           .arg(QDir::toNativeSeparators(d.absolutePath())));
     return false;
 }
@@ -154,8 +149,8 @@ int shelfwardenMain(int &argc, char **argv)
         QSettings frontend(QSettings::IniFormat, QSettings::UserScope, Stores::organization(),
                            Stores::frontend());
         if (!frontend.isWritable()) {
-            Dialogs::information(nullptr, tr("Information"),
-                                 tr("Administrator account is required to run Shelfwarden."));
+            Dialogs::information(nullptr, QCoreApplication::translate("WScanTool", "Information"),
+                                 QCoreApplication::translate("WScanTool", "Administrator account is required to run Shelfwarden."));
             return 0;
         }
         frontend.setValue(Keys::managerPath(),

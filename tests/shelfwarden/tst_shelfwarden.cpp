@@ -118,6 +118,7 @@ class tst_Shelfwarden : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void addTwoFolders();
     void addNothingStillRescans();
     void removeWithBackslashes();
@@ -135,7 +136,17 @@ private slots:
     void otherWordsShowTheWindow();
     void unwritableStoreRefuses();
     void damagedStoreIsRepaired();
+
+private:
+    QTranslator m_catalogue;
 };
+
+void tst_Shelfwarden::initTestCase()
+{
+    // Shelfwarden always speaks through its German catalogue; expect what it shows.
+    QVERIFY(m_catalogue.load(QStringLiteral(":/stowkit_de.qm")));
+    QCoreApplication::installTranslator(&m_catalogue);
+}
 
 void tst_Shelfwarden::addTwoFolders()
 {
@@ -242,8 +253,10 @@ void tst_Shelfwarden::setFolderThatCannotBeUsed()
     const QString folder = box.path("work/file/Custom");
     const auto r = box.run({action, folder});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.log, QStringList{"critical\tError\tCannot change Custom Data Folder to "
-                                + QDir::toNativeSeparators(folder) + ".\tno parent"});
+    const QString text = QCoreApplication::translate("WScanTool", "Cannot change Custom Data Folder to %1.")
+                             .arg(QDir::toNativeSeparators(folder));
+    QCOMPARE(r.log, QStringList{"critical\t" + QCoreApplication::translate("WScanTool", "Error") + '\t'
+                                + text + "\tno parent"});
     QVERIFY(!box.value(dirsIni(box), "customMatrixDir").isValid());
     QVERIFY(!box.value(box.systemIni(Stores::dirs()), "customMatrixDir").isValid());
 }
@@ -349,7 +362,9 @@ void tst_Shelfwarden::unwritableStoreRefuses()
 
     const auto r = box.run({"-add", a});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.log, QStringList{"information\tInformation\tAdministrator account is required to run Shelfwarden.\tno parent"});
+    QCOMPARE(r.log, QStringList{"information\t" + QCoreApplication::translate("WScanTool", "Information") + '\t'
+                                + QCoreApplication::translate("WScanTool", "Administrator account is required to run Shelfwarden.")
+                                + "\tno parent"});
     QVERIFY(!QFile::exists(box.systemIni(Stores::dirs())) || box.list(box.systemIni(Stores::dirs()), "bankdirs").isEmpty());
 }
 
