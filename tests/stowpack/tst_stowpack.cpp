@@ -151,6 +151,7 @@ private slots:
     void buildErrors_data();
     void buildErrors();
     void interruptedBuildLeavesNothing();
+    void terminatedCommandLeavesNothing();
     void fullDisk();
     void verifyCatches_data();
     void verifyCatches();
@@ -394,6 +395,31 @@ void TestStowpack::interruptedBuildLeavesNothing()
     QCOMPARE(leftovers(tmp.filePath(QStringLiteral("out"))), QStringList());
 }
 
+void TestStowpack::terminatedCommandLeavesNothing()
+{
+    QTemporaryDir tmp;
+    FileMap files;
+    for (int i = 0; i < 6; ++i)
+        files.insert(QStringLiteral("f%1").arg(i), noise(4 * 1024 * 1024, i));
+    QVERIFY(makeSource(tmp.filePath(QStringLiteral("src")), files));
+    QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("out"))));
+
+    QProcess p;
+    p.start(m_binary, { QStringLiteral("build"), QStringLiteral("-j"), QStringLiteral("1"), QStringLiteral("--container-size"),
+                        QStringLiteral("1M"), tmp.filePath(QStringLiteral("src")), tmp.filePath(QStringLiteral("out/pkg")) });
+    QVERIFY(p.waitForStarted());
+    // Wait until the build has started writing, then stop it as Ctrl-C or kill would.
+    QTRY_VERIFY_WITH_TIMEOUT(!leftovers(tmp.filePath(QStringLiteral("out"))).isEmpty() || p.state() == QProcess::NotRunning,
+                             60000);
+    if (p.state() == QProcess::NotRunning)
+        QSKIP("the build finished before it could be stopped");
+    p.terminate();
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), int(StowpackCommand::Interrupted));
+    QVERIFY(p.readAllStandardError().contains("interrupted"));
+    QCOMPARE(leftovers(tmp.filePath(QStringLiteral("out"))), QStringList());
+}
+
 void TestStowpack::fullDisk()
 {
     if (!QFileInfo::exists(QStringLiteral("/dev/full")))
@@ -507,6 +533,12 @@ void TestStowpack::commandLine_data()
                                            QStringLiteral("--disc-capacity"), QStringLiteral("1M"), QStringLiteral("@src"),
                                            QStringLiteral("@tmp/o") }
                            << 0 << "into 1 containers on 1 disc(s)" << "";
+    QTest::newRow("agreement not UTF-8") << QStringList{ QStringLiteral("build"), QStringLiteral("-a"), QStringLiteral("@tmp/latin1.txt"),
+                                                         QStringLiteral("@src"), QStringLiteral("@tmp/o") }
+                                         << 1 << "" << "is not UTF-8 text";
+    QTest::newRow("agreement missing") << QStringList{ QStringLiteral("build"), QStringLiteral("-a"), QStringLiteral("@tmp/none.txt"),
+                                                       QStringLiteral("@src"), QStringLiteral("@tmp/o") }
+                                       << 1 << "" << "Cannot read agreement";
     QTest::newRow("verify") << QStringList{ QStringLiteral("verify"), QStringLiteral("@pkg") } << 0 << "OK: 1 containers, 2 entries" << "";
     QTest::newRow("list") << QStringList{ QStringLiteral("list"), QStringLiteral("@pkg/package.info") } << 0 << "sub/ü.wav" << "";
     QTest::newRow("verify missing") << QStringList{ QStringLiteral("verify"), QStringLiteral("@tmp") } << 1 << ""
@@ -533,6 +565,7 @@ void TestStowpack::commandLine()
     o.sourceDir = src;
     o.outputDir = tmp.filePath(QStringLiteral("pkg"));
     QVERIFY(PackageBuilder(o).build());
+    QVERIFY(writeFile(tmp.filePath(QStringLiteral("latin1.txt")), "Gr\xF6\xDF" "e"));
 
     for (QString &a : arguments) {
         a.replace(QLatin1String("@src"), src);
@@ -551,6 +584,9 @@ void TestStowpack::commandLine()
     // Not a terminal: no progress bar, so a successful run is silent on stderr.
     if (exitCode == 0)
         QCOMPARE(err, QString());
+    // A build that did not succeed leaves nothing behind.
+    if (arguments.value(0) == QLatin1String("build") && exitCode != 0)
+        QCOMPARE(leftovers(tmp.path()), (QStringList{ QStringLiteral("latin1.txt"), QStringLiteral("pkg"), QStringLiteral("src") }));
 }
 
 void TestStowpack::parseSize_data()

@@ -35,6 +35,11 @@ bool isInside(const QString &path, const QString &folder)
 PackageBuilder::PackageBuilder(const PackageOptions &options)
     : m_options(options)
 {
+    // "out/" and "out" are the same folder; the staging folder is named after it.
+    if (!m_options.outputDir.isEmpty())
+        m_options.outputDir = QDir::cleanPath(QFileInfo(m_options.outputDir).absoluteFilePath());
+    if (!m_options.sourceDir.isEmpty())
+        m_options.sourceDir = QDir::cleanPath(QFileInfo(m_options.sourceDir).absoluteFilePath());
     if (m_options.containerLimit <= 0) {
         m_options.containerLimit = DefaultContainerLimit;
         // Leave room for several containers per disc so that discs fill up well.
@@ -146,6 +151,7 @@ bool PackageBuilder::writeContainers(const QString &staging)
         total += p.payload;
     m_bytesDone = 0;
     m_physicalSizes.fill(0, m_plans.size());
+    m_physicalSizes.detach(); // workers write their own elements; nothing may copy it meanwhile
 
     int threads = m_options.threads > 0 ? m_options.threads : QThread::idealThreadCount();
     threads = qBound(1, threads, qMax(1, int(m_plans.size())));
@@ -177,18 +183,13 @@ bool PackageBuilder::writeContainers(const QString &staging)
     };
 
     std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
+    for (int t = 0; t < threads; ++t)
         pool.emplace_back(work);
-    if (threads == 1 || !m_progress) {
-        work();
-    } else {
-        // This thread reports progress while the pool works.
-        std::thread last(work);
+    if (m_progress) {
         while (running > 0) {
             m_progress(m_bytesDone, total);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        last.join();
     }
     for (std::thread &t : pool)
         t.join();

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextCodec>
 
 namespace {
 
@@ -118,9 +117,9 @@ bool readAgreement(const QString &fileName, QString *text, QString *error)
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    QTextCodec::ConverterState state;
-    *text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars > 0) {
+    *text = QString::fromUtf8(bytes);
+    // Invalid sequences decode to U+FFFD and so do not survive the way back.
+    if (text->toUtf8() != bytes) {
         *error = tr("Agreement %1 is not UTF-8 text").arg(native(fileName));
         return false;
     }
