@@ -145,6 +145,9 @@ WScanTool::WScanTool(QWidget *parent)
     : QDialog(parent)
 {
     initContentDirsResources();
+    // The installer builds this window without Shelfwarden's start-up; a
+    // damaged list value would abort QSettings at the first read.
+    Stores::repairStores();
     {
         IniStore store(Stores::presets());
         store.setValue(Keys::dummy(), 0);

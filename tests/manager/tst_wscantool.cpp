@@ -66,6 +66,9 @@ private slots:
     void init();
     void cleanup();
 
+    void formAsBuilt();
+    void drawersOpenOneAtATime();
+
     void scanListsOnlyVolumes();
     void scanOfNoFoldersWritesEmptyLists();
     void scanKeepsFolderOrder();
@@ -109,6 +112,69 @@ void tst_WScanTool::init()
 void tst_WScanTool::cleanup()
 {
     m_content.reset();
+}
+
+void tst_WScanTool::formAsBuilt()
+{
+    WScanTool w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Sarvok Instruments Shelfwarden [Dornwick]"));
+    QCOMPARE(w.btnAdd->shortcut(), QKeySequence(Qt::Key_Insert));
+    QCOMPARE(w.btnRemove->shortcut(), QKeySequence(Qt::Key_Delete));
+    QCOMPARE(w.btnRescan->shortcut(), QKeySequence(Qt::Key_F5));
+    QCOMPARE(w.btnClose->shortcut(), QKeySequence(Qt::Key_Escape));
+    QCOMPARE(w.presets->ident(), QStringLiteral("scantoolPresets"));
+    QCOMPARE(w.dirlist->headerItem()->text(0), QStringLiteral("Directories"));
+    QCOMPARE(w.dirlist->headerItem()->text(1), QStringLiteral("Preload Size"));
+    QVERIFY(w.dirlist->isColumnHidden(1));
+    QCOMPARE(w.dirlist->defaultDropAction(), Qt::CopyAction);
+    QVERIFY(w.dirlist->viewport()->acceptDrops());
+    QCOMPARE(w.dirlist->selectionMode(), QAbstractItemView::ExtendedSelection);
+
+    // This build keeps the drawers and their buttons out of sight.
+    for (QWidget *hidden : std::initializer_list<QWidget *>{w.btnPreload, w.btnStretchFolder, w.btnMore,
+                                                           w.customDir, w.stretchDir, w.moreFrame,
+                                                           w.moreFrame2, w.moreFramePreload})
+        QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
+    for (QPushButton *b : {w.btnAdd, w.btnRemove, w.btnRescan, static_cast<QPushButton *>(w.presets), w.btnClose})
+        QCOMPARE(b->minimumWidth(), 100);
+
+    QStringList items;
+    for (int i = 0; i < w.comboPreload->count(); ++i)
+        items << w.comboPreload->itemText(i);
+    QCOMPARE(items, (QStringList{"(default)", "1536", "2048", "3172", "4096", "8192", "16384", "32768"}));
+    QCOMPARE(w.spCacheLimit->maximum(), 100000);
+    QCOMPARE(w.spCacheLimit->value(), 100);
+    QCOMPARE(w.customDir->text(),
+             QDir::toNativeSeparators(TestEnvironment::path("docs") + "/PXO Custom Data"));
+
+    // The focus chain also holds inner widgets (viewports, the spin box's line edit).
+    const QStringList tabOrder{"dirlist", "btnAdd", "btnRemove", "btnRescan", "presets", "btnPreload",
+                               "btnStretchFolder", "btnMore", "btnClose", "comboPreload", "customDir",
+                               "customBrowse", "stretchDir", "stretchBrowse", "spCacheLimit"};
+    QStringList chain{"dirlist"};
+    for (QWidget *widget = w.dirlist->nextInFocusChain(); widget != w.dirlist;
+         widget = widget->nextInFocusChain()) {
+        if (tabOrder.contains(widget->objectName()))
+            chain << widget->objectName();
+    }
+    QCOMPARE(chain, tabOrder);
+}
+
+void tst_WScanTool::drawersOpenOneAtATime()
+{
+    WScanTool w;
+    w.btnMore->setChecked(true);
+    QVERIFY(!w.moreFrame->isHidden());
+    w.btnPreload->setChecked(true);
+    QVERIFY(!w.moreFramePreload->isHidden());
+    QVERIFY(w.moreFrame->isHidden());
+    QVERIFY(!w.btnMore->isChecked());
+    w.btnStretchFolder->setChecked(true);
+    QVERIFY(!w.moreFrame2->isHidden());
+    QVERIFY(w.moreFramePreload->isHidden());
+    QVERIFY(!w.btnPreload->isChecked());
+    w.btnStretchFolder->setChecked(false);
+    QVERIFY(w.moreFrame->isHidden() && w.moreFrame2->isHidden() && w.moreFramePreload->isHidden());
 }
 
 void tst_WScanTool::scanListsOnlyVolumes()
@@ -558,6 +624,10 @@ void tst_WScanTool::corruptStoredValuesReadAsEmpty_data()
         << QByteArray("bankdirs=@Variant(\\0\\0\\0\\xb\\0\\0\\0\\x3\\0\\0)\n"
                       "preloadSizes=@Variant(\\0\\0\\0\\x1c\\x7f\\xff\\xff\\xff)\n"
                       "volumesPreload=@Variant(\\0\\0\\0\\x1c\\0\\0\\0\\x1\\0\\0)\n");
+    QTest::newRow("impossible list counts")
+        << QVariantMap()
+        << QByteArray("bankdirs=@Variant(\\0\\0\\0\\xb\\xff\\xff\\xff\\xff\\0\\0)\n"
+                      "volumes=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff\\0\\0\\0\\x2)\n");
     QTest::newRow("unknown variant type")
         << QVariantMap() << QByteArray("bankdirs=@Variant(\\0\\0\\xff\\xff\\0)\nvolumes=@Variant()\n");
 }
