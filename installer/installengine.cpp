@@ -1,6 +1,7 @@
 #include "installengine.h"
 
 #include "dialogs.h"
+#include "readaheaddevice.h"
 #if __has_include("qflakedfile.h")
 #include "qflakedfile.h"
 #define STOWKIT_HAVE_QFLAKEDFILE 1
@@ -274,9 +275,12 @@ bool InstallEngine::Run::openContainer()
         return false;
 
     m_inputName = m_mediaFolder + QLatin1Char('/') + container;
-    m_input = m_opener(m_inputName);
-    if (!m_input)
+    std::unique_ptr<QIODevice> device = m_opener(m_inputName);
+    if (!device)
         return failCorrupt();
+    // Decoding the container runs on another core while this thread scrambles
+    // and writes what was decoded before.
+    m_input = std::make_unique<ReadAheadDevice>(std::move(device));
     m_containerRemaining = m_job.containerSizes.at(m_index);
     ++m_index;
     return true;
