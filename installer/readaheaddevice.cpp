@@ -46,20 +46,32 @@ void ReadAheadDevice::fill()
                 return;
         }
 
+        // Blocks are reused: fresh memory would cost a page fault per page
+        // on every block of a large package.
+        Block block;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_spare.empty()) {
+                block = std::move(m_spare.back());
+                m_spare.pop_back();
+            }
+        }
+        if (block.bytes.empty())
+            block.bytes.resize(size_t(m_blockSize));
+
         // The source may deliver a block in several pieces; only a read that
         // brings nothing (or fails) is its end.
-        QByteArray block(int(m_blockSize), Qt::Uninitialized);
         qint64 filled = 0;
         bool ended = false;
         while (filled < m_blockSize) {
-            const qint64 got = m_source->read(block.data() + filled, m_blockSize - filled);
+            const qint64 got = m_source->read(block.bytes.data() + filled, m_blockSize - filled);
             if (got <= 0) {
                 ended = true;
                 break;
             }
             filled += got;
         }
-        block.truncate(int(filled));
+        block.size = filled;
 
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -83,13 +95,14 @@ qint64 ReadAheadDevice::readData(char *data, qint64 maxSize)
         m_changed.wait(lock, [this] { return !m_blocks.empty() || m_sourceEnded || m_stopping; });
         if (m_blocks.empty())
             break;
-        const QByteArray &front = m_blocks.front();
-        const qint64 n = qMin<qint64>(maxSize - copied, front.size() - m_offset);
-        std::memcpy(data + copied, front.constData() + m_offset, size_t(n));
+        Block &front = m_blocks.front();
+        const qint64 n = qMin<qint64>(maxSize - copied, front.size - m_offset);
+        std::memcpy(data + copied, front.bytes.data() + m_offset, size_t(n));
         copied += n;
-        m_offset += int(n);
+        m_offset += n;
         m_queued -= n;
-        if (m_offset == front.size()) {
+        if (m_offset == front.size) {
+            m_spare.push_back(std::move(front));
             m_blocks.pop_front();
             m_offset = 0;
             lock.unlock();

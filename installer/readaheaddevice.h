@@ -1,7 +1,6 @@
 #ifndef READAHEADDEVICE_H
 #define READAHEADDEVICE_H
 
-#include <QByteArray>
 #include <QIODevice>
 
 #include <condition_variable>
@@ -9,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // Reads a source device ahead on a worker thread, so that decoding a
 // container overlaps with writing what was decoded before. The bytes, their
@@ -34,6 +34,12 @@ protected:
     qint64 writeData(const char *data, qint64 size) override;
 
 private:
+    struct Block
+    {
+        std::vector<char> bytes; // always blockSize long, so that it can be refilled
+        qint64 size = 0;
+    };
+
     void fill();
     void stop();
 
@@ -43,11 +49,12 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<QByteArray> m_blocks; // guarded by m_mutex
+    std::deque<Block> m_blocks;      // filled, oldest first; guarded by m_mutex
+    std::vector<Block> m_spare;      // consumed blocks kept for refilling; guarded
     qint64 m_queued = 0;             // bytes in m_blocks not yet delivered; guarded
     bool m_sourceEnded = false;      // guarded
     bool m_stopping = false;         // guarded
-    int m_offset = 0;                // into m_blocks.front(); reader thread only
+    qint64 m_offset = 0;             // into m_blocks.front(); reader thread only
     std::thread m_worker;
 };
 
