@@ -2,10 +2,7 @@
 
 #include "dialogs.h"
 #include "readaheaddevice.h"
-#if __has_include("qflakedfile.h")
 #include "qflakedfile.h"
-#define STOWKIT_HAVE_QFLAKEDFILE 1
-#endif
 #include "scramble.h"
 
 #include <QCoreApplication>
@@ -110,15 +107,10 @@ bool isSafeEntryPath(const QString &path)
 
 std::unique_ptr<QIODevice> openFlakedFile(const QString &path)
 {
-#ifndef STOWKIT_HAVE_QFLAKEDFILE
-    Q_UNUSED(path)
-    return nullptr;
-#else
     auto file = std::make_unique<QFlakedFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         return nullptr;
     return file;
-#endif
 }
 
 } // namespace

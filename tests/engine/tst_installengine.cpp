@@ -1,5 +1,6 @@
 #include "fakeinstallhost.h"
 #include "installengine.h"
+#include "qflakedfile.h"
 #include "scramble.h"
 #include "scripteddialogs.h"
 
@@ -102,14 +103,6 @@ QByteArray installedContent(const QString &path)
     return data;
 }
 
-std::unique_ptr<QIODevice> openPlain(const QString &path)
-{
-    auto f = std::make_unique<QFile>(path);
-    if (!f->open(QIODevice::ReadOnly))
-        return nullptr;
-    return f;
-}
-
 // A package under a temporary folder: media/<disc folders>/containers, and dest/.
 class Package
 {
@@ -125,16 +118,17 @@ public:
         job.destinationDir = dest;
     }
 
-    // Stores a container's decoded stream in media/<folder>/<name> and lists it
-    // with the number of data bytes it counts.
+    // Writes a container holding the given stream as media/<folder>/<name>
+    // and lists it with the number of data bytes it counts.
     void addContainer(const QString &folder, const QString &name, const QString &disc, const QByteArray &stream,
                       qint64 count)
     {
         const QString dir = media + QLatin1Char('/') + folder;
         QDir().mkpath(dir);
-        QFile f(dir + QLatin1Char('/') + name);
+        QFlakedFile f(dir + QLatin1Char('/') + name);
         QVERIFY(f.open(QIODevice::WriteOnly));
         QCOMPARE(f.write(stream), qint64(stream.size()));
+        QVERIFY(f.finish());
         job.containerFiles.append(name);
         job.discNames.append(disc);
         job.containerSizes.append(count);
@@ -158,7 +152,7 @@ public:
     InstallRecord record;
     FakeInstallHost host;
     ScriptedDialogs dialogs;
-    InstallEngine::ContainerOpener opener = openPlain;
+    InstallEngine::ContainerOpener opener; // the engine's own: QFlakedFile
 };
 
 void compareCall(const Dialogs::Call &call, Dialogs::Kind kind, const QString &title, const QString &text,
@@ -200,6 +194,7 @@ private slots:
     void writeFailure();
     void outputCannotBeOpened_data();
     void outputCannotBeOpened();
+    void readFailure_data();
     void readFailure();
     void truncatedLastContainer();
     void corruptContainer_data();
@@ -532,13 +527,26 @@ void tst_InstallEngine::outputCannotBeOpened()
     }
 }
 
+void tst_InstallEngine::readFailure_data()
+{
+    QTest::addColumn<int>("streamBytes");
+    QTest::addColumn<int>("physicalBytes");
+    const int whole = 22 + 300000;
+    QTest::newRow("stream shorter than its count") << 600 << -1;
+    QTest::newRow("physical file cut") << whole << 40000;
+}
+
 void tst_InstallEngine::readFailure()
 {
     // The container delivers fewer data bytes than it counts.
+    QFETCH(int, streamBytes);
+    QFETCH(int, physicalBytes);
     Package p;
-    const QByteArray d = payload(1000, 13);
+    const QByteArray d = payload(300000, 13);
     p.addContainer(QStringLiteral("DVD1"), QStringLiteral("c.dat"), QStringLiteral("Disc 1"),
-                   entry(QStringLiteral("a.bin"), d).left(600), d.size());
+                   entry(QStringLiteral("a.bin"), d).left(streamBytes), d.size());
+    if (physicalBytes >= 0)
+        QVERIFY(QFile::resize(p.containerPath(QStringLiteral("DVD1"), QStringLiteral("c.dat")), physicalBytes));
 
     QVERIFY(!p.run());
     QCOMPARE(p.dialogs.calls().size(), 1);
