@@ -9,15 +9,6 @@
 #include <QFileInfo>
 #include <QTranslator>
 
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("InstallerWizard", text);
-}
-
-} // namespace
-
 void Startup::installTranslations(QCoreApplication &app)
 {
     for (const char *catalogue : { ":/qt_de.qm", ":/stowkit_de.qm" }) {

@@ -2,6 +2,7 @@
 #define STARTUP_H
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 class QCoreApplication;
@@ -10,6 +11,8 @@ class QCoreApplication;
 // wizard. Every path ends the program with result 0.
 class Startup
 {
+    Q_DECLARE_TR_FUNCTIONS(InstallerWizard)
+
 public:
     // Installs the two German catalogues compiled into the program; one that
     // cannot be loaded is skipped silently.
