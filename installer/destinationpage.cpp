@@ -1,5 +1,6 @@
 #include "destinationpage.h"
 
+#include "contentsettings.h"
 #include "dialogs.h"
 #include "installerwizard.h"
 #include "platform.h"
@@ -23,10 +24,6 @@
 namespace {
 
 const QString RoomPackType = QStringLiteral("orvikroompack");
-
-QSettings::Format iniFormat() { return QSettings::IniFormat; }
-
-QString organization() { return QStringLiteral(STOWKIT_ORGANIZATION); }
 
 } // namespace
 
@@ -143,7 +140,7 @@ void DestinationPage::reloadDirs()
         if (!QFileInfo(fallback).isDir())
             QDir().mkpath(fallback);
         auto roomPackValue = [&](const QString &application, const QString &key) {
-            QSettings s(iniFormat(), QSettings::UserScope, organization(), application);
+            QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), application);
             return QDir::toNativeSeparators(s.value(key, fallback).toString());
         };
         dirs << roomPackValue(QStringLiteral("Sarvok Orvik Pro"), QStringLiteral("orvik/roompackFolder"));
@@ -154,8 +151,9 @@ void DestinationPage::reloadDirs()
                 dirs << candidate;
         }
     } else {
-        QSettings s(iniFormat(), QSettings::UserScope, organization(), QStringLiteral("pxodirs_dwk"));
-        dirs = s.value(QStringLiteral("bankdirs")).toStringList();
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), Stores::dirs());
+        dirs = Stores::readStringList(s, Keys::bankDirs());
+        decodeLegacyList(dirs);
     }
     for (QString &dir : dirs)
         dir = QDir::toNativeSeparators(dir);
@@ -170,7 +168,7 @@ void DestinationPage::reloadDirs()
         if (index >= 0)
             comboDirs->setCurrentIndex(index);
     } else {
-        QSettings s(iniFormat(), QSettings::UserScope, organization(), QStringLiteral("pxofrontend"));
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), QStringLiteral("pxofrontend"));
         const QString last = s.value(isRoomPack() ? QStringLiteral("lastOrvikRoomPackInstallDir")
                                                   : QStringLiteral("lastInstallDir")).toString();
         if (!last.isEmpty()) {
@@ -321,7 +319,7 @@ bool DestinationPage::validatePage()
     }
 
     {
-        QSettings s(iniFormat(), QSettings::UserScope, organization(), QStringLiteral("pxofrontend"));
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), QStringLiteral("pxofrontend"));
         s.setValue(isRoomPack() ? QStringLiteral("lastOrvikRoomPackInstallDir") : QStringLiteral("lastInstallDir"),
                    w->destinationDir);
     }
@@ -348,7 +346,7 @@ void DestinationPage::addInstallPath()
             { "Sarvok Orvik", "DataFolder" },
         };
         for (const auto &setting : settings) {
-            QSettings s(iniFormat(), QSettings::UserScope, organization(), QLatin1String(setting.application));
+            QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), QLatin1String(setting.application));
             s.setValue(QLatin1String(setting.key), w->destinationDir);
         }
     } else {
