@@ -29,6 +29,7 @@ const QString RoomPackType = QStringLiteral("orvikroompack");
 
 DestinationPage::DestinationPage(InstallerWizard *wizard)
     : QWizardPage(wizard)
+    , m_wizard(wizard)
 {
     setTitle(tr("Select Destination Location"));
     setSubTitle(tr("Where should the library files be installed?"));
@@ -94,7 +95,8 @@ DestinationPage::DestinationPage(InstallerWizard *wizard)
 
 InstallerWizard *DestinationPage::installer() const
 {
-    return static_cast<InstallerWizard *>(parent());
+    // Not parent(): the wizard moves its pages into a frame of its own.
+    return m_wizard;
 }
 
 bool DestinationPage::isRoomPack() const

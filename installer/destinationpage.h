@@ -51,6 +51,7 @@ private:
     InstallerWizard *installer() const;
     bool isRoomPack() const;
 
+    InstallerWizard *m_wizard;
     QString m_packageType;
     QString m_componentText;
     int m_installedSize = 0;

@@ -15,6 +15,8 @@ IntroPage::IntroPage(InstallerWizard *wizard)
     auto *labelQuit = new QLabel(tr("Please quit all sequencers, PXO utilities and other audio software before continuing."), this);
     labelQuit->setWordWrap(true);
     auto *labelHeading = new QLabel(tr("<b>The following components will be installed:</b>"), this);
+    // Wrapped: the window has a fixed size and system fonts vary.
+    labelHeading->setWordWrap(true);
     // Replaced by the package's product name when the package gives one.
     labelComponents = new QLabel(QStringLiteral("Components"), this);
     labelComponents->setObjectName(QStringLiteral("labelComponents"));

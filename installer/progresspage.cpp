@@ -17,6 +17,7 @@
 
 ProgressPage::ProgressPage(InstallerWizard *wizard)
     : QWizardPage(wizard)
+    , m_wizard(wizard)
 {
     setTitle(tr("Installation progress"));
     setSubTitle(tr("Please wait while files are being installed..."));
@@ -54,7 +55,7 @@ ProgressPage::ProgressPage(InstallerWizard *wizard)
 
 InstallerWizard *ProgressPage::installer() const
 {
-    return static_cast<InstallerWizard *>(wizard());
+    return m_wizard;
 }
 
 void ProgressPage::initializePage()

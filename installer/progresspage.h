@@ -31,6 +31,8 @@ public slots:
 
 private:
     InstallerWizard *installer() const;
+
+    InstallerWizard *m_wizard;
 };
 
 #endif // PROGRESSPAGE_H

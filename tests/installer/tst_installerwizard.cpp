@@ -41,6 +41,7 @@ private slots:
     void stopConfirmation_data();
     void stopConfirmation();
     void foldersOfIncompleteInstallRemovedOnDestruction();
+    void stepToReadyPage();
 
 
 private:
@@ -237,6 +238,42 @@ void tst_InstallerWizard::foldersOfIncompleteInstallRemovedOnDestruction()
     }
     QVERIFY(!QFileInfo::exists(a));
     QVERIFY(QFileInfo::exists(kept + QStringLiteral("/mine.txt")));
+}
+
+void tst_InstallerWizard::stepToReadyPage()
+{
+    QTemporaryDir media;
+    QTemporaryDir target;
+    const QString destination = target.path() + QStringLiteral("/Strings");
+    {
+        InstallerWizard w;
+        w.mediaDir = media.path();
+        w.destinationPage->setInstalledSize(750);
+        w.destinationPage->setComponentText(QStringLiteral("Violins\r\nViolas"));
+        w.destinationPage->reloadDirs();
+        w.show();
+        QAbstractButton *next = w.button(QWizard::NextButton);
+        next->click();
+        w.licensePage->radioAccept->click();
+        next->click();
+        QCOMPARE(w.currentId(), 2);
+        // Nothing in the content-folder list: the new-folder choice is taken.
+        QVERIFY(w.destinationPage->radioNew->isChecked());
+        QVERIFY(!w.destinationPage->radioExisting->isEnabled());
+        w.destinationPage->leFolder->setText(QStringLiteral("  ") + destination + QStringLiteral(" "));
+        next->click();
+        QCOMPARE(w.currentId(), 3);
+        QVERIFY(m_dialogs->calls().isEmpty());
+        QVERIFY(QFileInfo(destination).isDir());
+        QCOMPARE(w.destinationDir, QFileInfo(destination).canonicalFilePath());
+        QCOMPARE(w.createdDirs, QStringList{ w.destinationDir });
+        QCOMPARE(w.readyPage->textStatus->toPlainText(),
+                 QStringLiteral("Destination location:\n        %1\n\nModule size:\n        750.00 MB\n\n"
+                                "Installed components:\n        Violins\n        Violas\n")
+                     .arg(QDir::toNativeSeparators(w.destinationDir)));
+    }
+    // Never installed into: the folder made for this install goes with the wizard.
+    QVERIFY(!QFileInfo::exists(destination));
 }
 
 INSTALLER_TEST_MAIN(tst_InstallerWizard)
