@@ -2,8 +2,244 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <!-- Installer contexts (InstallerWizard, the page classes, DirSelectDialog) start below. -->
+<!-- Multi-folder installs: the selection dialog, the destination page and the run's own texts. -->
+<context>
+    <name>DirSelectDialog</name>
+    <message>
+        <source>Stowmaster</source>
+        <translation>Stowmaster</translation>
+    </message>
+    <message>
+        <source>Select &amp;components to install:</source>
+        <translation>&amp;Komponenten zur Installation auswählen:</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Alle auswählen</translation>
+    </message>
+    <message>
+        <source>&amp;Destination folder:</source>
+        <translation>&amp;Zielordner:</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>&amp;Install</source>
+        <translation>&amp;Installieren</translation>
+    </message>
+    <message>
+        <source>Validation</source>
+        <translation>Überprüfung</translation>
+    </message>
+    <message>
+        <source>Please specify a destination folder before continuing.</source>
+        <translation>Bitte geben Sie einen Zielordner an, bevor Sie fortfahren.</translation>
+    </message>
+    <message>
+        <source>The specified destination folder is not writable.</source>
+        <translation>In den angegebenen Zielordner kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Select a destination folder...</source>
+        <translation>Zielordner auswählen...</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationPage</name>
+    <message>
+        <source>Select Destination Location</source>
+        <translation>Zielort auswählen</translation>
+    </message>
+    <message>
+        <source>Where should the library files be installed?</source>
+        <translation>Wohin sollen die Bibliotheksdateien installiert werden?</translation>
+    </message>
+    <message>
+        <source>Setup will install the module files in the following folder.</source>
+        <translation>Das Setup installiert die Moduldateien in den folgenden Ordner.</translation>
+    </message>
+    <message>
+        <source>To continue, click Next. If you would like to select a different folder, browse the list of content folders or enter a new folder name.</source>
+        <translation>Klicken Sie auf Weiter, um fortzufahren. Wenn Sie einen anderen Ordner wählen möchten, wählen Sie ihn aus der Liste der Inhaltsordner oder geben Sie einen neuen Ordnernamen ein.</translation>
+    </message>
+    <message>
+        <source>Space information</source>
+        <translation>Speicherplatzinformationen</translation>
+    </message>
+    <message>
+        <source>&amp;Existing content folder</source>
+        <translation>&amp;Vorhandener Inhaltsordner</translation>
+    </message>
+    <message>
+        <source>New &amp;folder</source>
+        <translation>Neuer &amp;Ordner</translation>
+    </message>
+    <message>
+        <source>&amp;Manage...</source>
+        <translation>&amp;Verwalten...</translation>
+    </message>
+    <message>
+        <source>B&amp;rowse...</source>
+        <translation>D&amp;urchsuchen...</translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>Warning: Installation package does not contain information about installed product size.
+Please ensure that you have enough disk space to install this package.</source>
+        <translation>Warnung: Das Installationspaket enthält keine Angabe zur Größe des installierten Produkts.
+Bitte stellen Sie sicher, dass genügend Speicherplatz für die Installation vorhanden ist.</translation>
+    </message>
+    <message>
+        <source>At least %1 of free disk space is required</source>
+        <translation>Mindestens %1 freier Speicherplatz wird benötigt</translation>
+    </message>
+    <message>
+        <source>Select a destination folder...</source>
+        <translation>Zielordner auswählen...</translation>
+    </message>
+    <message>
+        <source>Validation</source>
+        <translation>Überprüfung</translation>
+    </message>
+    <message>
+        <source>You have to browse to a folder before continuing.</source>
+        <translation>Sie müssen einen Ordner auswählen, bevor Sie fortfahren.</translation>
+    </message>
+    <message>
+        <source>Invalid Destination</source>
+        <translation>Ungültiges Ziel</translation>
+    </message>
+    <message>
+        <source>Cannot install to source directory. Please choose a different destination folder.</source>
+        <translation>Die Installation in das Quellverzeichnis ist nicht möglich. Bitte wählen Sie einen anderen Zielordner.</translation>
+    </message>
+    <message>
+        <source>This folder is not available.</source>
+        <translation>Dieser Ordner ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Folders can only be created inside existing folders.</source>
+        <translation>Ordner können nur in vorhandenen Ordnern angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Cannot create a new folder.</source>
+        <translation>Der neue Ordner kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Invalid folder was specified.</source>
+        <translation>Es wurde ein ungültiger Ordner angegeben.</translation>
+    </message>
+    <message>
+        <source>Folder is not writable.</source>
+        <translation>In den Ordner kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Achtung</translation>
+    </message>
+    <message>
+        <source>The destination directory doesn't have
+enough free space for the installation.
+    %1 (%2 free, needed %3 more)
 
+Please press Ok and specify a different directory.</source>
+        <translation>Das Zielverzeichnis hat nicht
+genügend freien Speicherplatz für die Installation.
+    %1 (%2 frei, %3 mehr benötigt)
 
+Bitte drücken Sie Ok und wählen Sie ein anderes Verzeichnis.</translation>
+    </message>
+    <message>
+        <source>Destination location:</source>
+        <translation>Zielort:</translation>
+    </message>
+    <message>
+        <source>Module size:</source>
+        <translation>Modulgröße:</translation>
+    </message>
+    <message>
+        <source>Installed components:</source>
+        <translation>Installierte Komponenten:</translation>
+    </message>
+    <message>
+        <source>Adding path to repository...</source>
+        <translation>Pfad wird zur Ordnerliste hinzugefügt...</translation>
+    </message>
+    <message>
+        <source>Setting Orvik RoomPack folder setting...</source>
+        <translation>Orvik-RoomPack-Ordner wird eingetragen...</translation>
+    </message>
+</context>
+<context>
+    <name>InstallerWizard</name>
+    <message>
+        <source>Scanning directories...</source>
+        <translation>Verzeichnisse werden durchsucht...</translation>
+    </message>
+    <message>
+        <source>&amp;Abort</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Please wait...</source>
+        <translation>Bitte warten...</translation>
+    </message>
+    <message>
+        <source>%1/package.info file is incomplete.
+If this is a downloaded package, please ensure
+that the entire package is downloaded before
+starting the stowmaster.</source>
+        <translation>Die Datei %1/package.info ist unvollständig.
+Wenn es sich um ein heruntergeladenes Paket handelt, stellen Sie bitte sicher,
+dass das gesamte Paket heruntergeladen wurde, bevor
+Sie den Stowmaster starten.</translation>
+    </message>
+    <message>
+        <source>No installation sources were found.
+
+No installable subfolders were detected.</source>
+        <translation>Es wurden keine Installationsquellen gefunden.
+
+Es wurden keine installierbaren Unterordner erkannt.</translation>
+    </message>
+    <message>
+        <source>No packages were selected for installation.
+
+Stowmaster is exiting .</source>
+        <translation>Es wurden keine Pakete zur Installation ausgewählt.
+
+Stowmaster wird beendet.</translation>
+    </message>
+    <message>
+        <source>Package %1 was not installed.
+
+Continue with the rest of the packages?</source>
+        <translation>Das Paket %1 wurde nicht installiert.
+
+Mit den übrigen Paketen fortfahren?</translation>
+    </message>
+    <message>
+        <source>Installation was aborted.</source>
+        <translation>Die Installation wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Packages were installed successfully.</source>
+        <translation>Die Pakete wurden erfolgreich installiert.</translation>
+    </message>
+    <message>
+        <source>Installation is finished, however some packages were not installed.</source>
+        <translation>Die Installation ist abgeschlossen, einige Pakete wurden jedoch nicht installiert.</translation>
+    </message>
+</context>
 
 <!-- Content-folder manager contexts (WScanTool) start below. -->
 
