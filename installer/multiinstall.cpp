@@ -5,7 +5,6 @@
 #include "dirselectdialog.h"
 #include "installerwizard.h"
 #include "licensepage.h"
-#include "multifolderindex.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressDialog>
+#include <QRadioButton>
 #include <QSettings>
 
 #include <memory>
@@ -51,7 +51,7 @@ void runMultiFolderInstall(const QString &indexPath, const QByteArray &indexByte
     dialog.folderEdit()->setText(settings.value(multiInstallDirKey).toString());
 
     const QString root = QFileInfo(indexPath).absolutePath();
-    const QStringList entries = MultiFolderIndex::entries(root, indexBytes);
+    const QStringList entries = multiFolderEntries(root, indexBytes);
 
     QStringList offered;
     const int n = entries.size();
@@ -63,7 +63,7 @@ void runMultiFolderInstall(const QString &indexPath, const QByteArray &indexByte
         QCoreApplication::processEvents();
 
         const QString &entry = entries.at(i);
-        QFile file(MultiFolderIndex::packageInfoPath(root, entry));
+        QFile file(multiFolderPackageInfo(root, entry));
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QByteArray bytes = file.readAll();
@@ -144,7 +144,7 @@ void runMultiFolderInstall(const QString &indexPath, const QByteArray &indexByte
     const int m = selected.size();
     for (int j = 0; j < m; ++j) {
         const QString &entry = selected.at(j);
-        if (installOnePackage(MultiFolderIndex::packageInfoPath(root, entry), destination))
+        if (installOnePackage(multiFolderPackageInfo(root, entry), destination))
             continue;
         allOk = false;
         if (j == m - 1)
@@ -189,13 +189,20 @@ bool installOnePackage(const QString &packageInfoPath, const QString &destinatio
     if (!wizard->loadPackage(bytes))
         return false;
 
-    wizard->licensePage->setAccepted(true);
-    wizard->destinationPage->chooseNewFolder(destination);
+    wizard->licensePage->radioAccept->setChecked(true);
+    wizard->destinationPage->radioNew->setChecked(true);
+    wizard->destinationPage->leFolder->setText(destination);
     wizard->destinationDir = destination;
 
     wizard->show();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
+        const int before = wizard->currentId();
         wizard->next();
+        // A page that refused to be left has told the user why once; pressing
+        // Next again would only repeat its message. The user takes over there.
+        if (wizard->currentId() == before)
+            break;
+    }
     // Ends when the completed progress page quits it, or when the user
     // closes the window of an install that did not complete.
     QApplication::exec();

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "multifolderentries.h"
+
 // Installs the packages of a multi-folder index: finds the sub-folders that
 // hold a loadable package, lets the user choose among them and pick one
 // destination, then installs each chosen package with an unattended wizard.

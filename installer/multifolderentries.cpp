@@ -1,10 +1,10 @@
-#include "multifolderindex.h"
+#include "multifolderentries.h"
 
 #include <QDir>
 
 #include <algorithm>
 
-QStringList MultiFolderIndex::entries(const QString &rootDir, const QByteArray &indexBytes)
+QStringList multiFolderEntries(const QString &rootDir, const QByteArray &indexBytes)
 {
     // The text ends at the first NUL, as a C string would.
     const int nul = indexBytes.indexOf('\0');
@@ -36,7 +36,7 @@ QStringList MultiFolderIndex::entries(const QString &rootDir, const QByteArray &
     return names;
 }
 
-QString MultiFolderIndex::packageInfoPath(const QString &rootDir, const QString &entry)
+QString multiFolderPackageInfo(const QString &rootDir, const QString &entry)
 {
     return rootDir + QLatin1Char('/') + entry + QLatin1String("/package.info");
 }

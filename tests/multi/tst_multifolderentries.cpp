@@ -1,8 +1,8 @@
-#include "multifolderindex.h"
+#include "multifolderentries.h"
 
 #include <QtTest>
 
-class tst_MultiFolderIndex : public QObject
+class tst_MultiFolderEntries : public QObject
 {
     Q_OBJECT
 
@@ -11,7 +11,7 @@ private slots:
     void entries();
 };
 
-void tst_MultiFolderIndex::entries_data()
+void tst_MultiFolderEntries::entries_data()
 {
     QTest::addColumn<QByteArray>("index");
     QTest::addColumn<QStringList>("expected");
@@ -42,7 +42,7 @@ void tst_MultiFolderIndex::entries_data()
     QTest::newRow("only blank lines") << QByteArray("\n\r\n \n") << QStringList();
 }
 
-void tst_MultiFolderIndex::entries()
+void tst_MultiFolderEntries::entries()
 {
     QFETCH(QByteArray, index);
     QFETCH(QStringList, expected);
@@ -55,8 +55,8 @@ void tst_MultiFolderIndex::entries()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
 
-    QCOMPARE(MultiFolderIndex::entries(root.path(), index), expected);
+    QCOMPARE(multiFolderEntries(root.path(), index), expected);
 }
 
-QTEST_GUILESS_MAIN(tst_MultiFolderIndex)
-#include "tst_multifolderindex.moc"
+QTEST_GUILESS_MAIN(tst_MultiFolderEntries)
+#include "tst_multifolderentries.moc"
