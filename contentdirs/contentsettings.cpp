@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
+
+#include <cstring>
 
 QString specialFolder(int csidl)
 {
@@ -132,6 +135,199 @@ QHash<QString, int> readIntHash(const QSettings &settings, const QString &key)
             out.insert(it.key(), n);
     }
     return out;
+}
+
+namespace {
+
+// Walks a QVariant written by QSettings (stream version Qt_4_0: type number,
+// no null flag, then the value) and checks every count against the bytes
+// left. Types whose size is unknown here end the walk: QDataStream reads
+// those without trusting a count, unless they sit inside a container, where
+// what follows them could no longer be checked.
+class VariantCheck
+{
+public:
+    explicit VariantCheck(const QByteArray &bytes) : m_bytes(bytes) {}
+
+    bool safe() { return variant(0, false); }
+
+private:
+    bool need(qint64 n) const { return n >= 0 && m_pos + n <= m_bytes.size(); }
+    qint64 left() const { return m_bytes.size() - m_pos; }
+
+    bool u32(quint32 &v)
+    {
+        if (!need(4))
+            return false;
+        const auto *d = reinterpret_cast<const uchar *>(m_bytes.constData()) + m_pos;
+        v = (quint32(d[0]) << 24) | (quint32(d[1]) << 16) | (quint32(d[2]) << 8) | d[3];
+        m_pos += 4;
+        return true;
+    }
+
+    bool skip(qint64 n)
+    {
+        if (!need(n))
+            return false;
+        m_pos += n;
+        return true;
+    }
+
+    bool sized() // QString and QByteArray: a length, 0xFFFFFFFF for null
+    {
+        quint32 n = 0;
+        if (!u32(n))
+            return false;
+        return n == 0xFFFFFFFFu || skip(n);
+    }
+
+    bool count(quint32 &n, int minSize) { return u32(n) && qint64(n) * minSize <= left(); }
+
+    bool variant(int depth, bool nested)
+    {
+        quint32 type = 0;
+        if (depth > 32 || !u32(type))
+            return false;
+        quint32 n = 0;
+        switch (type) {
+        case QMetaType::Bool: return skip(1);
+        case QMetaType::Int:
+        case QMetaType::UInt: return skip(4);
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double: return skip(8);
+        case QMetaType::QChar: return skip(2);
+        case QMetaType::QString:
+        case QMetaType::QByteArray: return sized();
+        case QMetaType::QStringList:
+            if (!count(n, 4))
+                return false;
+            for (quint32 i = 0; i < n; ++i) {
+                if (!sized())
+                    return false;
+            }
+            return true;
+        case QMetaType::QVariantList:
+            if (!count(n, 4))
+                return false;
+            for (quint32 i = 0; i < n; ++i) {
+                if (!variant(depth + 1, true))
+                    return false;
+            }
+            return true;
+        case QMetaType::QVariantMap:
+        case QMetaType::QVariantHash:
+            if (!count(n, 8))
+                return false;
+            for (quint32 i = 0; i < n; ++i) {
+                if (!sized() || !variant(depth + 1, true))
+                    return false;
+            }
+            return true;
+        default:
+            return !nested;
+        }
+    }
+
+    const QByteArray &m_bytes;
+    qint64 m_pos = 0;
+};
+
+// The bytes of an INI value as QSettings unescapes them; quotes are dropped.
+QByteArray unescapeIniValue(const QByteArray &s)
+{
+    QByteArray out;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size(); ++i) {
+        const char c = s.at(i);
+        if (c == '"')
+            continue;
+        if (c != '\\' || i + 1 == s.size()) {
+            out.append(c);
+            continue;
+        }
+        const char e = s.at(++i);
+        if (e == 'x') {
+            uint v = 0;
+            while (i + 1 < s.size() && isxdigit(uchar(s.at(i + 1)))) {
+                const char h = s.at(++i);
+                v = v * 16 + uint(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+            }
+            out.append(char(v));
+        } else if (e >= '0' && e <= '7') {
+            uint v = uint(e - '0');
+            while (i + 1 < s.size() && s.at(i + 1) >= '0' && s.at(i + 1) <= '7')
+                v = v * 8 + uint(s.at(++i) - '0');
+            out.append(char(v));
+        } else {
+            static const char from[] = "abfnrtv";
+            static const char to[] = "\a\b\f\n\r\t\v";
+            const char *k = std::strchr(from, e);
+            out.append(k && e ? to[k - from] : e);
+        }
+    }
+    return out;
+}
+
+bool safeIniValue(const QByteArray &value)
+{
+    static const QByteArray tag = QByteArrayLiteral("@Variant(");
+    int from = 0;
+    while ((from = value.indexOf(tag, from)) >= 0) {
+        from += tag.size();
+        // Whatever follows the payload only adds a few bytes of slack.
+        if (!VariantCheck(unescapeIniValue(value.mid(from))).safe())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int repairStoreFile(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray content = f.readAll();
+    f.close();
+    if (!content.contains("@Variant("))
+        return 0;
+
+    QList<QByteArray> lines = content.split('\n');
+    int dropped = 0;
+    for (int i = lines.size() - 1; i >= 0; --i) {
+        const QByteArray &line = lines.at(i);
+        const int eq = line.indexOf('=');
+        if (eq > 0 && !safeIniValue(line.mid(eq + 1))) {
+            lines.removeAt(i);
+            ++dropped;
+        }
+    }
+    if (dropped == 0)
+        return 0;
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly))
+        return 0;
+    out.write(lines.join('\n'));
+    return out.commit() ? dropped : 0;
+}
+
+int repairStores()
+{
+    int dropped = 0;
+    for (const QString &app : {dirs(), legacyDirs(), frontend(), presets()}) {
+        for (const QSettings::Format format : {QSettings::IniFormat, QSettings::NativeFormat}) {
+            for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+                // Only the name is asked for: the file is not read until a value is.
+                const QSettings s(format, scope, organization(), app);
+                if (s.format() == QSettings::NativeFormat && !QFileInfo(s.fileName()).isFile())
+                    continue; // a registry key, not a file
+                dropped += repairStoreFile(s.fileName());
+            }
+        }
+    }
+    return dropped;
 }
 
 } // namespace Stores

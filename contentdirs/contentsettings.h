@@ -82,6 +82,14 @@ QHash<QString, QVariant> readHash(const QSettings &settings, const QString &key)
 // A hash of int values; entries whose value is not an integer are dropped.
 QHash<QString, int> readIntHash(const QSettings &settings, const QString &key);
 
+// QSettings decodes every @Variant(...) value of a section as soon as any key
+// of it is read, and trusts the element counts inside: a damaged or forged
+// list count makes it allocate without bound and abort. These drop such
+// values from a store file before anything opens it, so that they read as
+// absent. Both answer how many values were dropped.
+int repairStoreFile(const QString &fileName);
+int repairStores();
+
 } // namespace Stores
 
 // Whether a file can be created in folder; leaves nothing behind.

@@ -89,6 +89,7 @@ private slots:
     void hashIsReadableByQt4();
     void corruptValuesReadAsEmpty_data();
     void corruptValuesReadAsEmpty();
+    void repairKeepsWhatQtWrote();
 
     void migrate_data();
     void migrate();
@@ -236,17 +237,24 @@ void tst_ContentSettings::corruptValuesReadAsEmpty_data()
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<bool>("listEmpty");
     QTest::addColumn<bool>("hashEmpty");
+    QTest::addColumn<bool>("dropped");
     QTest::newRow("hash where a list belongs")
-        << QByteArray("v=@Variant(\\0\\0\\0\\x1c\\0\\0\\0\\x1\\0\\0\\0\\x2\\0\\x61\\0\\0\\0\\x2\\0\\0\\0\\x5)") << true << false;
-    QTest::newRow("plain string where a hash belongs") << QByteArray("v=C:/folder") << false << true;
-    QTest::newRow("list where a hash belongs") << QByteArray("v=a, b") << false << true;
-    QTest::newRow("byte array") << QByteArray("v=@ByteArray(\\xff\\0)") << true << true;
-    QTest::newRow("rectangle") << QByteArray("v=@Rect(1 2 3 4)") << true << true;
-    QTest::newRow("truncated variant") << QByteArray("v=@Variant(\\0\\0\\0\\x1c\\0\\0)") << true << true;
+        << QByteArray("v=@Variant(\\0\\0\\0\\x1c\\0\\0\\0\\x1\\0\\0\\0\\x2\\0\\x61\\0\\0\\0\\x2\\0\\0\\0\\x5)") << true << false << false;
+    QTest::newRow("plain string where a hash belongs") << QByteArray("v=C:/folder") << false << true << false;
+    QTest::newRow("list where a hash belongs") << QByteArray("v=a, b") << false << true << false;
+    QTest::newRow("byte array") << QByteArray("v=@ByteArray(\\xff\\0)") << true << true << false;
+    QTest::newRow("rectangle") << QByteArray("v=@Rect(1 2 3 4)") << true << true << false;
+    QTest::newRow("truncated variant") << QByteArray("v=@Variant(\\0\\0\\0\\x1c\\0\\0)") << true << true << true;
     QTest::newRow("hash with a forged count")
-        << QByteArray("v=@Variant(\\0\\0\\0\\x1c\\x7f\\xff\\xff\\xff\\0\\0\\0\\x2\\0\\x61)") << true << true;
-    QTest::newRow("unknown variant type") << QByteArray("v=@Variant(\\0\\0\\x7f\\xff\\0\\0)") << true << true;
-    QTest::newRow("unterminated variant") << QByteArray("v=@Variant(\\0\\0\\0\\x1c") << false << true;
+        << QByteArray("v=@Variant(\\0\\0\\0\\x1c\\x7f\\xff\\xff\\xff\\0\\0\\0\\x2\\0\\x61)") << true << true << true;
+    QTest::newRow("list with a forged count")
+        << QByteArray("v=@Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff\\0\\0\\0\\x2\\0\\x61)") << true << true << true;
+    QTest::newRow("quoted list with a forged count")
+        << QByteArray("v=\"@Variant(\\0\\0\\0\\v\\x10\\0\\0\\0)\"") << true << true << true;
+    QTest::newRow("forged count in a list of variants")
+        << QByteArray("v=a, @Variant(\\0\\0\\0\\t\\0\\0\\0\\x1\\0\\0\\0\\v\\x7f\\xff\\xff\\xff)") << true << true << true;
+    QTest::newRow("unknown variant type") << QByteArray("v=@Variant(\\0\\0\\x7f\\xff\\0\\0)") << true << true << false;
+    QTest::newRow("unterminated variant") << QByteArray("v=@Variant(\\0\\0\\0\\x1c") << true << true << true;
 }
 
 void tst_ContentSettings::corruptValuesReadAsEmpty()
@@ -254,12 +262,44 @@ void tst_ContentSettings::corruptValuesReadAsEmpty()
     QFETCH(QByteArray, line);
     QFETCH(bool, listEmpty);
     QFETCH(bool, hashEmpty);
-    writeFile(env.iniFile(Stores::dirs()), "[General]\n" + line + '\n');
+    QFETCH(bool, dropped);
+    const QByteArray other = "[General]\nkeep=C:/kept\nsizes=@Variant(\\0\\0\\0\\x1c\\0\\0\\0\\x1\\0\\0\\0\\x2\\0\\x61\\0\\0\\0\\x2\\0\\0\\0\\x5)\n";
+    writeFile(env.iniFile(Stores::dirs()), other + line + '\n');
+
+    // QSettings reads every value of the section as soon as one is asked for:
+    // damaged values must be gone before the store is opened at all.
+    QCOMPARE(Stores::repairStores(), dropped ? 1 : 0);
+    if (dropped)
+        QCOMPARE(readFile(env.iniFile(Stores::dirs())), other);
+
     const QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), Stores::dirs());
     QCOMPARE(Stores::readStringList(s, QStringLiteral("v")).isEmpty(), listEmpty);
     QCOMPARE(Stores::readHash(s, QStringLiteral("v")).isEmpty(), hashEmpty);
     QCOMPARE(Stores::readIntHash(s, QStringLiteral("v")).isEmpty(), hashEmpty);
     QVERIFY(Stores::readStringList(s, QStringLiteral("absent")).isEmpty());
+    QCOMPARE(s.value("keep").toString(), QStringLiteral("C:/kept"));
+    QCOMPARE(Stores::readIntHash(s, QStringLiteral("sizes")), (QHash<QString, int>{{"a", 5}}));
+}
+
+void tst_ContentSettings::repairKeepsWhatQtWrote()
+{
+    // Everything QSettings itself writes passes untouched, however it escapes.
+    QHash<QString, QVariant> sizes;
+    QStringList folders;
+    for (int i = 0; i < 300; ++i) {
+        const QString f = QString::fromUtf8("C:/F\u00fc\u00df \"%1\", \\x%1;").arg(i);
+        folders.append(f);
+        sizes.insert(f, i * 257);
+    }
+    {
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), Stores::dirs());
+        s.setValue(Keys::bankDirs(), folders);
+        s.setValue(Keys::preloadSizes(), sizes);
+        s.setValue("nested", QVariantList{QVariantMap{{"x", QStringList{"a", "b,c"}}}, QByteArray("\0,\"", 3)});
+    }
+    const QByteArray before = readFile(env.iniFile(Stores::dirs()));
+    QCOMPARE(Stores::repairStores(), 0);
+    QCOMPARE(readFile(env.iniFile(Stores::dirs())), before);
 }
 
 void tst_ContentSettings::migrate_data()

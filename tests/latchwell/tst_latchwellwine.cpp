@@ -43,7 +43,8 @@ int tst_LatchwellWine::runWine(const QStringList &arguments, QString *output, in
     QProcess wine;
     wine.setProcessEnvironment(m_environment);
     wine.setProcessChannelMode(QProcess::MergedChannels);
-    wine.setWorkingDirectory(m_temp.path());
+    const QString driveC = m_temp.filePath(QStringLiteral("prefix/drive_c"));
+    wine.setWorkingDirectory(QFileInfo::exists(driveC) ? driveC : m_temp.path());
     wine.start(m_wine, arguments);
     if (!wine.waitForStarted()) {
         *output = wine.errorString();
@@ -71,8 +72,9 @@ void tst_LatchwellWine::initTestCase()
 {
     const QString buildDir = QStringLiteral(LATCHWELL_X86_64_DIR);
     if (buildDir.isEmpty() || !QFile::exists(buildDir + QStringLiteral("/latchwellclient.exe")))
-        QSKIP("Latchwell's Windows build is missing: x86_64-w64-mingw32-g++ or its windres was not "
-              "found when the project was configured (package g++-mingw-w64-x86-64)");
+        QSKIP("Latchwell's Windows build is missing: STOWKIT_BUILD_LATCHWELL is OFF, or "
+              "x86_64-w64-mingw32-g++ or its windres was not found when the project was configured "
+              "(package g++-mingw-w64-x86-64)");
     m_wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
     if (m_wine.isEmpty())
         QSKIP("wine was not found: install the packages wine and wine64 to run Latchwell under Wine");
@@ -98,6 +100,11 @@ void tst_LatchwellWine::initTestCase()
     const int booted = runWine({QStringLiteral("wineboot"), QStringLiteral("--init")}, &output, 300000);
     QVERIFY2(booted == 0, qPrintable(QStringLiteral("wineboot failed: ") + output));
     m_prefixReady = true;
+
+    // A new prefix maps drive Z: to the filesystem root. Without it, nothing
+    // Latchwell is asked to do can reach beyond the prefix.
+    QFile::remove(m_temp.filePath(QStringLiteral("prefix/dosdevices/z:")));
+    QVERIFY(!QFileInfo::exists(m_temp.filePath(QStringLiteral("prefix/dosdevices/z:"))));
 
     const QString folder = m_temp.filePath(QStringLiteral("prefix/drive_c/latchwell"));
     QVERIFY(QDir().mkpath(folder));

@@ -183,7 +183,7 @@ private:
     HWND m_window = nullptr;
 };
 
-// --- Inspecting the results with the ordinary API -------------------------------
+// --- Reading the results back with the ordinary API -----------------------------
 
 bool keyExists(const std::wstring &key)
 {
