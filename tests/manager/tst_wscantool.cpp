@@ -75,6 +75,7 @@ private slots:
     void rescanMessages_data();
     void rescanMessages();
     void missingFolderInRedKeepsRescanButton();
+    void addFolderButton();
     void addDirRecursiveWalksDepthFirst();
     void addDirRecursiveSurvivesLinkLoop();
     void removeDirAcceptsNativeForm();
@@ -83,6 +84,7 @@ private slots:
     void dropCancelKeepsWhatWasAdded();
     void removeSeveralRows();
     void removeWithoutSelection();
+    void preloadSizeEditing();
     void cacheTrimDeletesOldestFirst();
     void neverShownWindowRescansOnce();
     void missingCustomFolderIsNotStored_data();
@@ -341,6 +343,33 @@ void tst_WScanTool::missingFolderInRedKeepsRescanButton()
     QVERIFY(w.btnRescan->isHidden());
 }
 
+void tst_WScanTool::addFolderButton()
+{
+    mkdirs({"pick/inner"});
+    ScriptedDialogs dialogs;
+    WScanTool w;
+    w.rescan();
+    dialogs.answerText(QString()); // cancelled
+    w.on_btnAdd_clicked();
+    QVERIFY(w.folderList().isEmpty());
+    QVERIFY(w.btnRescan->isHidden());
+
+    dialogs.answerText(content("pick"));
+    w.on_btnAdd_clicked();
+    QCOMPARE(w.folderList(), (QStringList{content("pick"), content("pick/inner")}));
+    QCOMPARE(storedValue("bankdirs").toStringList(), w.folderList());
+    QVERIFY(!w.btnRescan->isHidden());
+
+    dialogs.answerText(QString());
+    w.on_btnAdd_clicked(); // the next dialog starts where the last one ended
+    QCOMPARE(dialogs.calls().size(), 3);
+    const Dialogs::Call &last = dialogs.calls().constLast();
+    QCOMPARE(last.kind, Dialogs::Kind::GetExistingDirectory);
+    QCOMPARE(last.title, QStringLiteral("Select folder to add..."));
+    QCOMPARE(last.value, content("pick"));
+    QCOMPARE(last.parent, &w);
+}
+
 void tst_WScanTool::addDirRecursiveWalksDepthFirst()
 {
     mkdirs({"top/b/deep", "top/A", "top/.hidden", "other"});
@@ -474,6 +503,7 @@ void tst_WScanTool::dropCancelKeepsWhatWasAdded()
     QVERIFY(!dirs.contains(content("third")));
     QCOMPARE(storedValue("bankdirs").toStringList(), dirs);
     QVERIFY(w.isEnabled());
+    w.resetAll(); // spares the closing rescan of thousands of folders
 }
 
 void tst_WScanTool::removeSeveralRows()
@@ -509,6 +539,46 @@ void tst_WScanTool::removeWithoutSelection()
     QCOMPARE(informationTexts(dialogs), QStringList{"No folder was selected."});
     QCOMPARE(dialogs.calls().constFirst().title, QStringLiteral("Information"));
     QCOMPARE(w.folderList().size(), 1);
+}
+
+void tst_WScanTool::preloadSizeEditing()
+{
+    mkdirs({"a", "b", "c"});
+    storeValue("bankdirs", QStringList{content("a"), content("b"), content("c")});
+    storeValue("preloadSizes", QVariantHash{{content("a"), 4096}, {content("b"), 1000}});
+    WScanTool w;
+    w.rescan();
+    QCOMPARE(w.dirlist->topLevelItem(0)->text(1), QStringLiteral("4096"));
+
+    const auto click = [&w](int row) {
+        w.dirlist->setCurrentItem(w.dirlist->topLevelItem(row));
+        w.on_dirlist_clicked(w.dirlist->model()->index(row, 0));
+    };
+    click(0);
+    QCOMPARE(w.comboPreload->currentText(), QStringLiteral("4096"));
+    click(1); // 1000 is no item of the list: the combo stays where it was
+    QCOMPARE(w.comboPreload->currentText(), QStringLiteral("4096"));
+    click(2);
+    QCOMPARE(w.comboPreload->currentIndex(), 0);
+    QVERIFY(w.comboPreload->isEnabled());
+    w.on_dirlist_clicked(QModelIndex());
+    QVERIFY(!w.comboPreload->isEnabled());
+
+    // A size for two selected rows at once, then back to the default for one.
+    w.dirlist->topLevelItem(1)->setSelected(true);
+    w.dirlist->topLevelItem(2)->setSelected(true);
+    w.on_comboPreload_activated(w.comboPreload->findText("16384"));
+    QCOMPARE(w.folderPreloadSizes().value(content("b")), 16384);
+    QCOMPARE(w.folderPreloadSizes().value(content("c")), 16384);
+    QCOMPARE(w.dirlist->topLevelItem(2)->text(1), QStringLiteral("16384"));
+    QVERIFY(w.isRescanPending());
+    w.dirlist->clearSelection();
+    w.dirlist->topLevelItem(0)->setSelected(true);
+    w.on_comboPreload_activated(0);
+    QVERIFY(!w.folderPreloadSizes().contains(content("a")));
+    QVERIFY(w.dirlist->topLevelItem(0)->text(1).isEmpty());
+    QCOMPARE(storedValue("preloadSizes").toHash(),
+             (QVariantHash{{content("b"), 16384}, {content("c"), 16384}}));
 }
 
 void tst_WScanTool::cacheTrimDeletesOldestFirst()
