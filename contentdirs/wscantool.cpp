@@ -47,7 +47,6 @@ void initContentDirsResources()
     Q_UNUSED(done);
 }
 
-
 // Walks the listed folders; the GUI thread polls `progress` and reads the
 // result containers only after the thread has finished.
 //
@@ -74,7 +73,7 @@ protected:
         const QStringList folders = window->dirs;
         const int count = folders.size();
         std::vector<QStringList> found(static_cast<size_t>(count));
-        std::vector<char> ready(size_t(count), 0);
+        std::vector<char> ready(static_cast<size_t>(count), 0);
         QMutex mutex;
         QWaitCondition readyChanged;
         std::atomic<int> next{0};
