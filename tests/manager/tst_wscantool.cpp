@@ -82,6 +82,7 @@ private slots:
     void drop_data();
     void drop();
     void dropCancelKeepsWhatWasAdded();
+    void dragWithoutUrlsIsRefused();
     void removeSeveralRows();
     void removeWithoutSelection();
     void preloadSizeEditing();
@@ -504,6 +505,16 @@ void tst_WScanTool::dropCancelKeepsWhatWasAdded()
     QCOMPARE(storedValue("bankdirs").toStringList(), dirs);
     QVERIFY(w.isEnabled());
     w.resetAll(); // spares the closing rescan of thousands of folders
+}
+
+void tst_WScanTool::dragWithoutUrlsIsRefused()
+{
+    WScanTool w;
+    QMimeData mime;
+    mime.setText(content("a"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.dirlist->viewport(), &enter);
+    QVERIFY(!enter.isAccepted());
 }
 
 void tst_WScanTool::removeSeveralRows()
