@@ -6,6 +6,11 @@
 #include <QStorageInfo>
 #include <QWidget>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace Platform {
 
 namespace {
@@ -77,6 +82,31 @@ QVariant machineRegistryValue(const QString &key, const QString &name)
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     s.beginGroup(path);
     return s.value(name);
+}
+
+qint64 readFileStart(const QString &path, char *data, qint64 len)
+{
+    // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused below.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    qint64 done = 0;
+    while (done < len) {
+        const ssize_t n = ::read(fd, data + done, size_t(len - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+    return done;
 }
 
 void bringToFront(QWidget *window)
