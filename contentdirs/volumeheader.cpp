@@ -94,7 +94,7 @@ bool isVolumeFile(const QString &path)
     // The scanner calls this for every file of every content folder: one open,
     // one read and one close, and only regular files are ever read.
     VolumeHeader h;
-    if (Platform::readFileStart(path, reinterpret_cast<char *>(&h), VolumeHeader::Size) != VolumeHeader::Size)
+    if (Platform::readFileHead(path, reinterpret_cast<char *>(&h), VolumeHeader::Size) != VolumeHeader::Size)
         return false;
     h.descramble();
     return h.normalise();

@@ -36,10 +36,11 @@ QVariant machineRegistryValue(const QString &key, const QString &name);
 QString machineRegistryFile();
 void setMachineRegistryFile(const QString &fileName);
 
-// Reads up to len bytes from the start of path into data, in one open, read
-// and close. Returns the number of bytes read, or -1 when path is not a regular
-// file that the user may read (a folder or a pipe is never read from).
-qint64 readFileStart(const QString &path, char *data, qint64 len);
+// Reads up to size bytes from the start of the file at path into buffer, with
+// as few system calls as the system allows (open, read, close): the rescan
+// does this for every file of every content folder. A folder, a pipe or a file
+// that cannot be opened gives -1; otherwise the number of bytes read.
+qint64 readFileHead(const QString &path, char *buffer, qint64 size);
 
 // Brings a top-level window to the foreground.
 void bringToFront(QWidget *window);

@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -8,7 +9,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -84,29 +84,28 @@ QVariant machineRegistryValue(const QString &key, const QString &name)
     return s.value(name);
 }
 
-qint64 readFileStart(const QString &path, char *data, qint64 len)
+qint64 readFileHead(const QString &path, char *buffer, qint64 size)
 {
-    // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused below.
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // O_NONBLOCK: opening a pipe must not wait for a writer. A folder opens,
+    // but reading it fails with EISDIR.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    qint64 done = 0;
-    while (done < len) {
-        const ssize_t n = ::read(fd, data + done, size_t(len - done));
+    qint64 total = 0;
+    while (total < size) {
+        const ssize_t n = ::read(fd, buffer + total, size_t(size - total));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0) {
+            total = -1;
             break;
-        done += n;
+        }
+        if (n == 0)
+            break;
+        total += n;
     }
     ::close(fd);
-    return done;
+    return total;
 }
 
 void bringToFront(QWidget *window)

@@ -1,0 +1,394 @@
+#include "qflakedfile.h"
+#include "flaciodecoder.h"
+#include "flacioencoder.h"
+#include "qflacio.h"
+
+#include <QCoreApplication>
+
+#include <climits>
+#include <cstring>
+
+static_assert(sizeof(int) == sizeof(FLAC__int32), "decoded samples are handled as int");
+
+namespace {
+
+constexpr int ChunkSize = 1048576;      // one decoded-queue chunk
+constexpr int DecoderBatch = 128;       // decoder steps per refill
+constexpr qint64 EncodePiece = 4608 * 4 * 8;
+
+bool opensForWriting(QIODevice::OpenMode mode)
+{
+    return mode == QIODevice::WriteOnly || mode == (QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("QFlakedFile", text);
+}
+
+} // namespace
+
+QFlakedFile::QFlakedFile(const QString &fileName)
+    : m_inner(fileName)
+    , m_glue(new QFLACIO(this))
+{
+}
+
+QFlakedFile::~QFlakedFile()
+{
+    close();
+    m_glue.reset();
+}
+
+QString QFlakedFile::fileName() const
+{
+    return m_inner.fileName();
+}
+
+void QFlakedFile::setFailure(QFileDevice::FileError error, const QString &message)
+{
+    if (m_error != QFileDevice::NoError)
+        return;
+    m_error = error;
+    setErrorString(message);
+}
+
+void QFlakedFile::noteWriteFailure()
+{
+    const QString why = m_inner.errorString();
+    setFailure(QFileDevice::WriteError, why.isEmpty() ? tr("Cannot write the compressed stream") : why);
+}
+
+void QFlakedFile::noteReadFailure()
+{
+    const QString why = m_inner.errorString();
+    setFailure(QFileDevice::ReadError, why.isEmpty() ? tr("Cannot read the compressed stream") : why);
+}
+
+void QFlakedFile::noteDamage(bool endOfData)
+{
+    if (endOfData)
+        m_end = true;
+    setFailure(QFileDevice::ReadError, tr("The compressed stream is damaged"));
+}
+
+template <typename Opener>
+bool QFlakedFile::openWith(OpenMode mode, Opener opener)
+{
+    if (isOpen() || m_inner.isOpen())
+        close();
+    m_error = QFileDevice::NoError;
+    setErrorString(QString());
+
+    if (!opener()) {
+        m_error = QFileDevice::OpenError;
+        setErrorString(m_inner.errorString());
+        return false;
+    }
+    m_writing = opensForWriting(mode);
+    m_decoded.clear();
+    m_readOffset = 0;
+    m_pending.clear();
+    m_end = false;
+    m_glue->start(m_writing);
+    if (m_inner.error() != QFileDevice::NoError)
+        setFailure(m_inner.error(), m_inner.errorString());
+    setOpenMode(m_inner.openMode());
+    // QIODevice keeps its own position across close(); start it at 0 again.
+    QIODevice::seek(0);
+    return true;
+}
+
+bool QFlakedFile::open(OpenMode mode)
+{
+    return openWith(mode, [&] { return m_inner.open(mode); });
+}
+
+bool QFlakedFile::open(int fd, OpenMode mode)
+{
+    return openWith(mode, [&] { return m_inner.open(fd, mode); });
+}
+
+bool QFlakedFile::open(FILE *fh, OpenMode mode)
+{
+    return openWith(mode, [&] { return m_inner.open(fh, mode); });
+}
+
+void QFlakedFile::close()
+{
+    if (!isOpen() && !m_inner.isOpen())
+        return;
+    if (m_writing) {
+        const char zero = 0;
+        while (!m_pending.empty())
+            writeData(&zero, 1);
+    }
+    if (!m_glue->stop() && m_writing)
+        noteWriteFailure();
+    m_inner.close();
+    if (m_writing && m_inner.error() != QFileDevice::NoError)
+        setFailure(QFileDevice::WriteError, m_inner.errorString());
+
+    m_decoded.clear();
+    m_readOffset = 0;
+    m_pending.clear();
+    m_writing = false;
+
+    // QIODevice::close() forgets the error text; keep ours readable.
+    const QString message = errorString();
+    QIODevice::close();
+    if (m_error != QFileDevice::NoError)
+        setErrorString(message);
+}
+
+bool QFlakedFile::finish()
+{
+    close();
+    return m_error == QFileDevice::NoError;
+}
+
+qint64 QFlakedFile::pos() const
+{
+    return 0;
+}
+
+qint64 QFlakedFile::size() const
+{
+    return m_inner.size();
+}
+
+bool QFlakedFile::seek(qint64 pos)
+{
+    Q_UNUSED(pos)
+    return false;
+}
+
+bool QFlakedFile::atEnd() const
+{
+    return !isOpen() || m_end;
+}
+
+qint64 QFlakedFile::readData(char *data, qint64 maxlen)
+{
+    if (!isOpen())
+        return 0;
+    qint64 total = 0;
+    while (total < maxlen) {
+        const int want = int(qMin<qint64>(maxlen - total, INT_MAX));
+        int n = takeDecoded(data + total, want);
+        if (n == 0) {
+            decodeBatch();
+            n = takeDecoded(data + total, want);
+            if (n == 0) {
+                m_end = true;
+                return total;
+            }
+        }
+        total += n;
+    }
+    return total;
+}
+
+void QFlakedFile::decodeBatch()
+{
+    FLACIODecoder *decoder = m_glue->decoder();
+    if (!decoder)
+        return;
+    for (int i = 0; i < DecoderBatch; ++i) {
+        // Steps after the end or a fatal error would do nothing.
+        if (!decoder->process_single())
+            break;
+        const FLAC__StreamDecoderState state = decoder->get_state();
+        if (state == FLAC__STREAM_DECODER_END_OF_STREAM || state == FLAC__STREAM_DECODER_ABORTED)
+            break;
+    }
+}
+
+qint64 QFlakedFile::writeData(const char *data, qint64 len)
+{
+    if (!isOpen())
+        return 0;
+    FLACIOEncoder *encoder = m_glue->encoder();
+    if (!encoder)
+        return -1;
+
+    for (qint64 done = 0; done < len;) {
+        const qint64 piece = qMin(EncodePiece, len - done);
+        const size_t old = m_pending.size();
+        m_pending.resize(old + size_t(piece));
+        for (qint64 i = 0; i < piece; ++i)
+            m_pending[old + size_t(i)] = static_cast<signed char>(data[done + i]);
+        done += piece;
+
+        const size_t whole = m_pending.size() / 4 * 4;
+        if (whole) {
+            if (!encoder->process_interleaved(m_pending.data(), uint32_t(whole / 4)))
+                noteWriteFailure();
+            m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(whole));
+        }
+    }
+    return m_error == QFileDevice::NoError ? len : -1;
+}
+
+int QFlakedFile::takeDecoded(char *data, int maxlen)
+{
+    int copied = 0;
+    while (!m_decoded.empty() && copied < maxlen) {
+        const QByteArray &first = m_decoded.front();
+        const int n = qMin(maxlen - copied, first.size() - m_readOffset);
+        if (n > 0) {
+            std::memcpy(data + copied, first.constData() + m_readOffset, size_t(n));
+            m_readOffset += n;
+            copied += n;
+        }
+        while (!m_decoded.empty() && m_readOffset >= m_decoded.front().size()) {
+            m_readOffset -= m_decoded.front().size();
+            // Keep one full-size chunk for reuse: refills would otherwise
+            // allocate and free a megabyte each time.
+            if (m_decoded.front().capacity() >= ChunkSize && m_spareChunk.capacity() < ChunkSize) {
+                m_spareChunk.swap(m_decoded.front());
+                m_spareChunk.resize(0);
+            }
+            m_decoded.pop_front();
+        }
+    }
+    return copied;
+}
+
+void QFlakedFile::appendDecoded(const int *samples, int count)
+{
+    while (count > 0) {
+        if (m_decoded.empty() || m_decoded.back().size() >= ChunkSize) {
+            QByteArray chunk;
+            if (m_spareChunk.capacity() >= ChunkSize) {
+                chunk.swap(m_spareChunk);
+                chunk.resize(0);
+            } else {
+                chunk.reserve(ChunkSize);
+            }
+            m_decoded.push_back(std::move(chunk));
+        }
+        QByteArray &last = m_decoded.back();
+        const int old = last.size();
+        const int n = qMin(count, qMax(ChunkSize - old, 0));
+        if (n == 0)
+            continue;
+        last.resize(old + n);
+        char *out = last.data() + old;
+        for (int i = 0; i < n; ++i)
+            out[i] = char(samples[i]);
+        samples += n;
+        count -= n;
+    }
+}
+
+void QFlakedFile::decodedFrame(const int *const channels[], int count)
+{
+    const int frames = count / 4;
+    if (frames <= 0)
+        return;
+    m_frame.resize(size_t(frames) * 4);
+    int *out = m_frame.data();
+    const int *c0 = channels[0];
+    const int *c1 = channels[1];
+    const int *c2 = channels[2];
+    const int *c3 = channels[3];
+    for (int i = 0; i < frames; ++i) {
+        out[0] = c0[i];
+        out[1] = c1[i];
+        out[2] = c2[i];
+        out[3] = c3[i];
+        out += 4;
+    }
+    appendDecoded(m_frame.data(), frames * 4);
+}
+
+bool QFlakedFile::getChar(char *c)
+{
+    char ch;
+    if (readData(&ch, 1) != 1)
+        return false;
+    if (c)
+        *c = ch;
+    return true;
+}
+
+bool QFlakedFile::putChar(char c)
+{
+    return writeData(&c, 1) == 1;
+}
+
+bool QFlakedFile::ungetChar(char c)
+{
+    if (!isOpen())
+        return false;
+    if (m_readOffset > 0) {
+        --m_readOffset;
+        m_decoded.front()[m_readOffset] = c;
+    } else {
+        m_decoded.push_front(QByteArray(1, c));
+    }
+    return true;
+}
+
+bool QFlakedFile::flush()
+{
+    return m_inner.flush();
+}
+
+QByteArray QFlakedFile::readAll()
+{
+    QByteArray result;
+    if (!isReadable())
+        return result;
+    constexpr int Chunk = 65536;
+    for (;;) {
+        const int have = result.size();
+        if (have > INT_MAX - Chunk)
+            break;
+        result.resize(have + Chunk);
+        const qint64 n = read(result.data() + have, Chunk);
+        result.resize(have + int(qMax<qint64>(n, 0)));
+        if (n <= 0)
+            break;
+    }
+    return result;
+}
+
+int QFlakedFile::rawRead(char *data, int len)
+{
+    return int(m_inner.read(data, len));
+}
+
+int QFlakedFile::rawWrite(const char *data, int len)
+{
+    return int(m_inner.write(data, len));
+}
+
+int QFlakedFile::rawSeek(int offset, int whence)
+{
+    switch (whence) {
+    case 0:
+        m_inner.seek(offset);
+        break;
+    case 1:
+        m_inner.seek(m_inner.pos() + offset);
+        break;
+    case 2:
+        m_inner.seek(m_inner.size());
+        break;
+    default:
+        break;
+    }
+    return rawPos();
+}
+
+int QFlakedFile::rawPos()
+{
+    return int(quint32(quint64(m_inner.pos()) & 0xFFFFFFFFu));
+}
+
+int QFlakedFile::rawFlush()
+{
+    return m_inner.flush() ? 0 : -1;
+}

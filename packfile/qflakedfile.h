@@ -1,0 +1,96 @@
+#ifndef QFLAKEDFILE_H
+#define QFLAKEDFILE_H
+
+#include "qpackedscrambledfile.h"
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QIODevice>
+
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class QFLACIO;
+
+// A package data file: arbitrary bytes kept as a lossless FLAC stream (every
+// four bytes one sample of four 8-bit channels), which is itself packed and
+// scrambled through a QPackedScrambledFile. Read from start to end or written
+// from start to end; it has no position and cannot seek.
+//
+// The payload is padded with zero bytes to a multiple of four at close().
+// size() is the physical size, so read in a loop (or with readAll() below)
+// rather than with QIODevice::readAll().
+//
+// Failures stay readable after close(): error() and errorString() keep the
+// first one until the next open, and finish() closes and reports it. A write
+// that meets an earlier failure returns -1.
+class QFlakedFile : public QIODevice
+{
+public:
+    explicit QFlakedFile(const QString &fileName);
+    ~QFlakedFile() override;
+
+    QString fileName() const;
+
+    bool open(OpenMode mode) override;
+    void close() override;
+    qint64 pos() const override;
+    qint64 size() const override;
+    bool seek(qint64 pos) override;
+    bool atEnd() const override;
+
+    virtual bool open(int fd, OpenMode mode);
+    virtual bool open(FILE *fh, OpenMode mode);
+    virtual bool flush();
+    virtual bool getChar(char *c);
+    virtual bool putChar(char c);
+    virtual bool ungetChar(char c);
+
+    virtual int takeDecoded(char *data, int maxlen);
+    virtual void appendDecoded(const int *samples, int count);
+    virtual void decodedFrame(const int *const channels[], int count);
+
+    virtual int rawRead(char *data, int len);
+    virtual int rawWrite(const char *data, int len);
+    virtual int rawSeek(int offset, int whence);
+    virtual int rawPos();
+    virtual int rawFlush();
+
+    // Closes like close(); false when anything since open failed, in particular
+    // when the stream did not reach the file complete (a full disk).
+    bool finish();
+    QFileDevice::FileError error() const { return m_error; }
+
+    QByteArray readAll();
+
+protected:
+    qint64 readData(char *data, qint64 maxlen) override;
+    qint64 writeData(const char *data, qint64 len) override;
+
+private:
+    friend class QFLACIO;
+
+    template <typename Opener>
+    bool openWith(OpenMode mode, Opener opener);
+    void decodeBatch();
+    void setFailure(QFileDevice::FileError error, const QString &message);
+    void noteWriteFailure();
+    void noteReadFailure();
+    void noteDamage(bool endOfData);
+
+    QPackedScrambledFile m_inner;
+    std::unique_ptr<QFLACIO> m_glue;
+    bool m_end = false;
+    std::deque<QByteArray> m_decoded;
+    std::vector<int> m_frame;
+    int m_readOffset = 0;
+    std::vector<int> m_pending;
+
+    bool m_writing = false;
+    QFileDevice::FileError m_error = QFileDevice::NoError;
+    QByteArray m_spareChunk;
+};
+
+#endif // QFLAKEDFILE_H

@@ -1,0 +1,75 @@
+#ifndef QPACKEDFILE_H
+#define QPACKEDFILE_H
+
+#include <QByteArray>
+#include <QFile>
+#include <QIODevice>
+
+#include <cstdio>
+#include <memory>
+
+class QGZIO;
+
+// A file in the packed (deflate) form, read and written as its uncompressed
+// bytes. Owns the physical QFile and the QGZIO codec; the codec reaches the
+// file only through the raw hooks, which subclasses may transform.
+//
+// pos() is the uncompressed position, size() the physical (compressed) size.
+// Because of that, read in a loop rather than with QIODevice::readAll(), which
+// would size its result from size(); readAll() below does the loop.
+//
+// Failures stay readable after close(): error() and errorString() keep the
+// first one until the next open, and finish() closes and reports it.
+class QPackedFile : public QIODevice
+{
+public:
+    explicit QPackedFile(const QString &fileName);
+    ~QPackedFile() override;
+
+    QString fileName() const;
+
+    bool open(OpenMode mode) override;
+    void close() override;
+    qint64 pos() const override;
+    qint64 size() const override;
+    bool seek(qint64 pos) override;
+    bool atEnd() const override;
+
+    virtual bool open(int fd, OpenMode mode);
+    virtual bool open(FILE *fh, OpenMode mode);
+    virtual bool flush();
+    virtual bool getChar(char *c);
+    virtual bool putChar(char c);
+    virtual bool ungetChar(char c);
+
+    virtual int rawRead(char *data, int len);
+    virtual int rawWrite(const char *data, int len);
+    virtual int rawSeek(int offset, int whence);
+    virtual int rawPos();
+    virtual int rawFlush();
+
+    // Closes like close(); false when anything since open failed, in particular
+    // when written data or the trailer did not reach the file (a full disk).
+    bool finish();
+    QFileDevice::FileError error() const { return m_error; }
+
+    QByteArray readAll();
+
+protected:
+    qint64 readData(char *data, qint64 maxlen) override;
+    qint64 writeData(const char *data, qint64 len) override;
+
+    // 64-bit position of the physical file, for the scrambling layer.
+    qint64 physicalPos() const { return m_file.pos(); }
+
+private:
+    template <typename Opener>
+    bool openWith(OpenMode mode, Opener opener);
+    void setFailure(QFileDevice::FileError error, const QString &message);
+
+    QFile m_file;
+    std::unique_ptr<QGZIO> m_engine;
+    QFileDevice::FileError m_error = QFileDevice::NoError;
+};
+
+#endif // QPACKEDFILE_H
