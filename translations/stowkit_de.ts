@@ -186,7 +186,7 @@ Shelfwarden hat geänderte Speicherorte von Volumes gefunden.</translation>
 
 
 
-<!-- Presets (PresetWidget) and Shelfwarden's start-up (WScanTool) start below. -->
+<!-- Preset button (PresetWidget) starts below. -->
 <context>
     <name>PresetWidget</name>
     <message>
@@ -216,21 +216,6 @@ Shelfwarden hat geänderte Speicherorte von Volumes gefunden.</translation>
     <message>
         <source>Are you sure to delete preset %1 ?</source>
         <translation>Soll die Voreinstellung %1 wirklich gelöscht werden?</translation>
-    </message>
-</context>
-<context>
-    <name>WScanTool</name>
-    <message>
-        <source>Administrator account is required to run Shelfwarden.</source>
-        <translation>Zum Ausführen von Shelfwarden ist ein Administratorkonto erforderlich.</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>Cannot change Custom Data Folder to %1.</source>
-        <translation>Der Ordner für eigene Daten kann nicht auf %1 geändert werden.</translation>
     </message>
 </context>
 
