@@ -64,11 +64,6 @@ QByteArray unescapeIni(const QByteArray &s)
     return out;
 }
 
-QSettings::Format formatOf(bool native)
-{
-    return native ? QSettings::NativeFormat : QSettings::IniFormat;
-}
-
 } // namespace
 
 class tst_ContentSettings : public QObject
