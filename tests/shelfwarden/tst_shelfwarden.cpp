@@ -131,6 +131,7 @@ private slots:
     void setFolderSys_data();
     void setFolderSys();
     void migrate();
+    void rescanIgnoresFurtherArguments_data();
     void rescanIgnoresFurtherArguments();
     void otherWordsShowTheWindow_data();
     void otherWordsShowTheWindow();
@@ -313,13 +314,23 @@ void tst_Shelfwarden::migrate()
     QVERIFY(box.has(dirsIni(box), "volumes"));
 }
 
+void tst_Shelfwarden::rescanIgnoresFurtherArguments_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("-rescan") << "-rescan";
+    QTest::newRow("/RESCAN") << "/RESCAN";
+    QTest::newRow("-init") << "-init";
+    QTest::newRow("/exit") << "/exit";
+}
+
 void tst_Shelfwarden::rescanIgnoresFurtherArguments()
 {
+    QFETCH(QString, action);
     Sandbox box;
     const QString a = box.contentFolder("A");
     const QString b = box.contentFolder("B");
     box.set(dirsIni(box), "bankdirs", QStringList{a});
-    QCOMPARE(box.run({"-rescan", b}).exitCode, 0);
+    QCOMPARE(box.run({action, b}).exitCode, 0);
     QCOMPARE(box.list(dirsIni(box), "bankdirs"), QStringList{a});
     QCOMPARE(box.list(dirsIni(box), "volumes"), QStringList{a + "/sample.vol"});
 }
