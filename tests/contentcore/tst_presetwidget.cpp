@@ -106,6 +106,7 @@ private slots:
     void init();
 
     void construction();
+    void clickShowsMenuBelowButton();
     void saveThenLoad();
     void nameWhitespaceIsFolded_data();
     void nameWhitespaceIsFolded();
@@ -149,6 +150,29 @@ void tst_PresetWidget::construction()
     QCOMPARE(items[0]->menu(), load);
     QCOMPARE(items[1]->text(), QStringLiteral("Save Preset"));
     QCOMPARE(items[2]->menu(), del);
+}
+
+void tst_PresetWidget::clickShowsMenuBelowButton()
+{
+    Owner owner;
+    owner.resize(300, 200);
+    owner.presets->setGeometry(40, 30, 120, 28);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+
+    QPoint shownAt(-1, -1);
+    QStringList items;
+    QTimer::singleShot(50, [&] {
+        if (QMenu *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            shownAt = popup->pos();
+            for (QAction *a : popup->actions())
+                items.append(a->text());
+            popup->close();
+        }
+    });
+    QTest::mouseClick(owner.presets, Qt::LeftButton);
+    QCOMPARE(items, (QStringList{"Load Preset", "Save Preset", "Delete Preset"}));
+    QCOMPARE(shownAt, owner.presets->mapToGlobal(QPoint(0, owner.presets->height())));
 }
 
 void tst_PresetWidget::saveThenLoad()
