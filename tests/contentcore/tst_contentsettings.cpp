@@ -290,6 +290,10 @@ void tst_ContentSettings::repairKeepsWhatQtWrote()
         QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), Stores::dirs());
         s.setValue(Keys::bankDirs(), folders);
         s.setValue(Keys::preloadSizes(), sizes);
+        // Text that merely looks like a damaged variant to a careless reader.
+        const QString forged = QStringLiteral("@Variant(") + QString(3, QChar(0)) + QChar(11) + QChar(0x7f)
+                               + QChar(0xff) + QChar(0xff) + QChar(0xff) + QLatin1Char(')');
+        s.setValue("text", QStringList{"C:/x" + forged, forged, " " + forged});
         s.setValue("nested", QVariantList{QVariantMap{{"x", QStringList{"a", "b,c"}}}, QByteArray("\0,\"", 3)});
     }
     const QByteArray before = readFile(env.iniFile(Stores::dirs()));
