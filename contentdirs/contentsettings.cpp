@@ -362,13 +362,16 @@ bool probeWritableFolder(const QString &folder)
     return true;
 }
 
+QString managerPathFileName()
+{
+    // An unset variable leaves just "/", the root of the current drive.
+    return qEnvironmentVariable("ALLUSERSPROFILE") + QStringLiteral("/.pxoscantool_dornwick_path");
+}
+
 void writeManagerPathFile()
 {
     const QString program = QDir::toNativeSeparators(
         QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());
-    // An unset variable leaves just "/", the root of the current drive.
-    const QString target = qEnvironmentVariable("ALLUSERSPROFILE")
-                           + QStringLiteral("/.pxoscantool_dornwick_path");
 
     // Raw UTF-16LE code units: no byte-order mark, no terminator.
     QByteArray bytes;
@@ -378,7 +381,7 @@ void writeManagerPathFile()
         bytes.append(char(u & 0xff));
         bytes.append(char(u >> 8));
     }
-    QFile f(target);
+    QFile f(managerPathFileName());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
     f.write(bytes);

@@ -95,6 +95,7 @@ private slots:
     void probeFailsWithoutCreatingAnything();
 
     void managerPathFile();
+    void managerPathFileName();
     void managerPathFileInMissingFolderIsIgnored();
 
     void specialFolderDefaults();
@@ -416,6 +417,18 @@ void tst_ContentSettings::managerPathFile()
     for (const QChar c : program)
         expected.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
     QCOMPARE(readFile(target), expected);
+}
+
+void tst_ContentSettings::managerPathFileName()
+{
+    QCOMPARE(::managerPathFileName(), env.allUsersDir() + "/.pxoscantool_dornwick_path");
+    // Without the variable the file belongs in the root folder; only the name
+    // is checked here, nothing may be written there by a test.
+    const QByteArray saved = qgetenv("ALLUSERSPROFILE");
+    qunsetenv("ALLUSERSPROFILE");
+    const QString unset = ::managerPathFileName();
+    qputenv("ALLUSERSPROFILE", saved);
+    QCOMPARE(unset, QStringLiteral("/.pxoscantool_dornwick_path"));
 }
 
 void tst_ContentSettings::managerPathFileInMissingFolderIsIgnored()
