@@ -393,6 +393,10 @@ void tst_PresetWidget::corruptValuesGiveNoPresets_data()
             out << quint32(QMetaType::QVariantList) << qint8(0) << quint32(1);
         out << quint32(QMetaType::Int) << qint8(0) << qint32(1);
     });
+    QTest::newRow("image") << hexOf([](QDataStream &out) {
+        out << quint32(1) << QString("A") << quint32(1) << QString("k") << quint32(QMetaType::QImage)
+            << qint8(0) << quint32(0) << quint32(0);
+    });
     QTest::newRow("unknown type") << hexOf([](QDataStream &out) {
         out << quint32(1) << QString("A") << quint32(1) << QString("k") << quint32(127) << qint8(0)
             << QByteArray("NoSuchType");
@@ -404,10 +408,6 @@ void tst_PresetWidget::corruptValuesGiveNoPresets()
     QFETCH(QVariant, value);
     store(value);
     Owner owner;
-    if (QByteArray(QTest::currentDataTag()) == "unknown type") {
-        for (int i = 0; i < 2; ++i) // once per reading of the store
-            QTest::ignoreMessage(QtWarningMsg, "QVariant::load: unknown user type with name NoSuchType.");
-    }
     QCOMPARE(offered(owner.presets, "Load Preset"), QStringList());
     owner.presets->loadPreset(QStringLiteral("A"));
     QVERIFY(owner.loads.isEmpty());
