@@ -33,6 +33,7 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("LC_ALL", "C.UTF-8");
         env.insert("HOME", path("home"));
         env.insert("XDG_CONFIG_HOME", path("config"));
         env.insert("XDG_DATA_HOME", path("data"));
@@ -121,6 +122,7 @@ private slots:
     void initTestCase();
     void addTwoFolders();
     void addNothingStillRescans();
+    void folderNamesKeepTheirCharacters();
     void removeWithBackslashes();
     void resetInCapitals();
     void setFolderSplitOverArguments();
@@ -186,6 +188,17 @@ void tst_Shelfwarden::addNothingStillRescans()
     QCOMPARE(box.run({"/ADD"}).exitCode, 0);
     QCOMPARE(box.list(dirsIni(box), "bankdirs"), QStringList{a});
     QCOMPARE(box.list(dirsIni(box), "volumes"), QStringList{a + "/sample.vol"});
+}
+
+void tst_Shelfwarden::folderNamesKeepTheirCharacters()
+{
+    // Arguments arrive in the system's 8-bit encoding, here UTF-8, and must
+    // reach the store as the folder's own name.
+    Sandbox box;
+    const QString folder = box.contentFolder(QString::fromUtf8("M\u00fcller \u00c4rger"));
+    QCOMPARE(box.run({"-add", folder}).exitCode, 0);
+    QCOMPARE(box.list(dirsIni(box), "bankdirs"), QStringList{folder});
+    QCOMPARE(box.list(dirsIni(box), "volumes"), QStringList{folder + "/sample.vol"});
 }
 
 void tst_Shelfwarden::removeWithBackslashes()
