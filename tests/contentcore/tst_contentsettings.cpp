@@ -1,5 +1,5 @@
 #include "contentsettings.h"
-#include "testenv.h"
+#include "isolatedenvironment.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "contentsettings.h"
 #include "presetwidget.h"
 #include "scripteddialogs.h"
-#include "testenv.h"
+#include "isolatedenvironment.h"
 
 #include <QMenu>
 #include <QtTest>
