@@ -2,6 +2,7 @@
 #include "packagebuilder.h"
 #include "packageinspector.h"
 #include "qflakedfile.h"
+#include "qpackedscrambledfile.h"
 #include "stowpackcommand.h"
 
 #include <QDataStream>
@@ -437,6 +438,10 @@ void TestStowpack::verifyCatches_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("flipped byte") << "flip" << "data001.dat: ";
+    // All payload bytes arrive; only the packed layer's CRC tells.
+    QTest::newRow("packed CRC wrong") << "crc" << "data001.dat: The packed data is damaged";
+    // The packed layer is intact; a FLAC frame inside it is not.
+    QTest::newRow("FLAC frame damaged") << "flac" << "data001.dat: The compressed stream is damaged";
     QTest::newRow("truncated container") << "truncate" << "data002.dat: ";
     QTest::newRow("size too large") << "size+" << "of its 20100 bytes";
     QTest::newRow("size too small") << "size-" << "bytes after the";
@@ -472,6 +477,20 @@ void TestStowpack::verifyCatches()
         QByteArray bytes = readFile(container(0));
         bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 0x10);
         QVERIFY(writeFile(container(0), bytes));
+    } else if (damage == QLatin1String("crc")) {
+        QByteArray bytes = readFile(container(0));
+        bytes[bytes.size() - 6] = char(bytes.at(bytes.size() - 6) ^ 0x01);
+        QVERIFY(writeFile(container(0), bytes));
+    } else if (damage == QLatin1String("flac")) {
+        QPackedScrambledFile packed(container(0));
+        QVERIFY(packed.open(QIODevice::ReadOnly));
+        QByteArray flac = packed.readAll();
+        packed.close();
+        QVERIFY(flac.size() > 1000);
+        flac[flac.size() / 2] = char(flac.at(flac.size() / 2) ^ 0x20);
+        QVERIFY(packed.open(QIODevice::WriteOnly));
+        QCOMPARE(packed.write(flac), qint64(flac.size()));
+        QVERIFY(packed.finish());
     } else if (damage == QLatin1String("truncate")) {
         QVERIFY(QFile::resize(container(1), QFileInfo(container(1)).size() / 2));
     } else if (damage == QLatin1String("size+")) {
