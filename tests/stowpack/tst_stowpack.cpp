@@ -449,6 +449,8 @@ void TestStowpack::verifyCatches_data()
     QTest::newRow("absolute path") << "absolute" << "absolute path";
     QTest::newRow("unequal lists") << "lists" << "lists 2 disc names, 3 container files";
     QTest::newRow("container missing") << "missing" << "not found";
+    // Once the entry boundaries are lost, later containers are still decoded and checked.
+    QTest::newRow("damage after a missing container") << "missing+crc" << "data003.dat: The packed data is damaged";
     QTest::newRow("negative entry size") << "negative" << "negative size";
 }
 
@@ -481,6 +483,11 @@ void TestStowpack::verifyCatches()
         QByteArray bytes = readFile(container(0));
         bytes[bytes.size() - 6] = char(bytes.at(bytes.size() - 6) ^ 0x01);
         QVERIFY(writeFile(container(0), bytes));
+    } else if (damage == QLatin1String("missing+crc")) {
+        QVERIFY(QFile::remove(container(1)));
+        QByteArray bytes = readFile(container(2));
+        bytes[bytes.size() - 6] = char(bytes.at(bytes.size() - 6) ^ 0x01);
+        QVERIFY(writeFile(container(2), bytes));
     } else if (damage == QLatin1String("flac")) {
         QPackedScrambledFile packed(container(0));
         QVERIFY(packed.open(QIODevice::ReadOnly));
