@@ -380,7 +380,9 @@ void TestStowpack::interruptedBuildLeavesNothing()
     QVERIFY(makeSource(tmp.filePath(QStringLiteral("src")), files));
     PackageOptions o;
     o.sourceDir = tmp.filePath(QStringLiteral("src"));
-    o.outputDir = tmp.filePath(QStringLiteral("out/pkg"));
+    // Parent folders that the build had to make go again too.
+    QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("out"))));
+    o.outputDir = tmp.filePath(QStringLiteral("out/new/deeper/pkg"));
     o.containerLimit = 10000;
     o.threads = 2;
     std::atomic<bool> cancel{ false };

@@ -123,6 +123,20 @@ bool PackageBuilder::build()
 
     const QFileInfo out(m_options.outputDir);
     const QString parent = out.absolutePath();
+    // Folders made for the output's parent are taken away again on failure.
+    QStringList madeFolders;
+    for (QString f = parent; !QFileInfo::exists(f) && !QDir(f).isRoot(); f = QFileInfo(f).absolutePath())
+        madeFolders.append(f);
+    struct RemoveMade
+    {
+        const QStringList &folders;
+        bool keep = false;
+        ~RemoveMade()
+        {
+            for (int i = 0; !keep && i < folders.size(); ++i)
+                QDir().rmdir(folders.at(i));
+        }
+    } removeMade{ madeFolders };
     if (!QDir().mkpath(parent))
         return fail(tr("Cannot create folder %1").arg(native(parent)));
     QTemporaryDir staging(parent + QLatin1String("/.") + out.fileName() + QLatin1String(".partial-XXXXXX"));
@@ -141,6 +155,7 @@ bool PackageBuilder::build()
     if (!QDir(parent).rename(QFileInfo(staging.path()).fileName(), out.fileName()))
         return fail(tr("Cannot rename the finished package to %1").arg(native(m_options.outputDir)));
     staging.setAutoRemove(false);
+    removeMade.keep = true;
     return true;
 }
 
