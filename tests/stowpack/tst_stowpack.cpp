@@ -319,6 +319,8 @@ void TestStowpack::buildErrors_data()
     QTest::newRow("disc folder ends in a digit") << "prefix-digit" << "Invalid disc folder name";
     QTest::newRow("container larger than a disc") << "tiny-disc" << "does not fit on a disc";
     QTest::newRow("container limit too large") << "huge-limit" << "container size limit";
+    QTest::newRow("name not allowed on Windows") << "colon-name" << "cannot be packed: character not allowed";
+    QTest::newRow("backslash in a name") << "backslash-name" << "cannot be packed: a backslash";
 }
 
 void TestStowpack::buildErrors()
@@ -356,6 +358,10 @@ void TestStowpack::buildErrors()
         o.discCapacity = 2000;
         o.containerLimit = 20000;
     }
+    if (setup == QLatin1String("colon-name"))
+        QVERIFY(writeFile(o.sourceDir + QStringLiteral("/sub/a:b.wav"), "x"));
+    if (setup == QLatin1String("backslash-name"))
+        QVERIFY(writeFile(o.sourceDir + QStringLiteral("/a\\b.wav"), "x"));
     if (setup == QLatin1String("huge-limit"))
         o.containerLimit = PackageLayout::MaxContainerPayload + 1;
 

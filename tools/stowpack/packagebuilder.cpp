@@ -1,6 +1,7 @@
 #include "packagebuilder.h"
 
 #include "containerwriter.h"
+#include "packageinspector.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -119,6 +120,15 @@ bool PackageBuilder::build()
         return false;
     if (m_files.isEmpty())
         return fail(tr("Source folder %1 holds no files").arg(native(m_options.sourceDir)));
+    // The installer writes on Windows and reads "\\" as a separator too: a
+    // name it cannot create, or would split, must not get into a package.
+    for (const SourceFile &f : qAsConst(m_files)) {
+        QString why = PackageInspector::pathProblem(f.relativePath);
+        if (why.isEmpty() && f.relativePath.contains(QLatin1Char('\\')))
+            why = tr("a backslash, which the installer reads as a folder separator");
+        if (!why.isEmpty())
+            return fail(tr("%1 cannot be packed: %2").arg(native(f.absolutePath), why));
+    }
     m_plans = PackageLayout::planContainers(m_files, m_options.containerLimit);
 
     const QFileInfo out(m_options.outputDir);
