@@ -91,6 +91,7 @@ private slots:
     void versions_data();
     void versions();
     void truncationAtEveryByte();
+    void forgedByteAtEveryPosition();
     void malformedFields_data();
     void malformedFields();
     void properties_data();
@@ -227,6 +228,30 @@ void TestPackageDescription::truncationAtEveryByte()
         if (status == PackageDescription::Ok) {
             QCOMPARE(d.containerSizes, (QList<qint64>{ 5000000000LL, 0 }));
             QCOMPARE(d.extraProperties.isEmpty(), cut < full.size());
+        }
+    }
+}
+
+void TestPackageDescription::forgedByteAtEveryPosition()
+{
+    // Every count, length and marker in turn becomes huge or negative: the
+    // reader must neither crash nor allocate by the forged value (ASan
+    // reports an allocation beyond what the machine has).
+    Body b;
+    b.image1 = be32(1) + pngImage();
+    b.properties = variant(QVariantMap{ { QStringLiteral("type"), QStringLiteral("x") },
+                                        { QStringLiteral("list"), QVariantList{ 1, QStringLiteral("a") } } })
+                       .mid(5);
+    const QByteArray full = b.bytes();
+    for (int i = 0; i < full.size(); ++i) {
+        for (const char forged : { '\xFF', '\x7F' }) {
+            QByteArray body = full;
+            body[i] = forged;
+            PackageDescription d;
+            const auto status = PackageDescription::read(qCompress(body), &d);
+            QVERIFY(status != PackageDescription::EmptyEnvelope);
+            QVERIFY(d.discNames.size() <= body.size() / 4);
+            QVERIFY(d.containerSizes.size() <= body.size() / 8);
         }
     }
 }
