@@ -156,6 +156,7 @@ private slots:
     void fullDisk();
     void verifyCatches_data();
     void verifyCatches();
+    void forgedEntryStream();
     void commandLine_data();
     void commandLine();
     void parseSize_data();
@@ -539,6 +540,52 @@ void TestStowpack::verifyCatches()
     QVERIFY(!inspector.inspect());
     const QString all = inspector.problems().join(QLatin1Char('\n'));
     QVERIFY2(all.contains(message), qPrintable(all));
+}
+
+void TestStowpack::forgedEntryStream()
+{
+    // Each byte of a small entry stream in turn forged: verify must report
+    // something (or find the stream still sound) without crashing or
+    // allocating by a forged length.
+    // Layout: length 0-3, "a/b.wav" 4-17, size 18-25, data 26-30,
+    // length 31-34, "c.wav" 35-44, size 45-52, data 53-55.
+    QByteArray stream;
+    {
+        QDataStream s(&stream, QIODevice::WriteOnly);
+        s.setVersion(12);
+        s << QStringLiteral("a/b.wav") << qint64(5);
+        s.writeRawData("12345", 5);
+        s << QStringLiteral("c.wav") << qint64(3);
+        s.writeRawData("678", 3);
+    }
+    QTemporaryDir tmp;
+    const QString info = tmp.filePath(QStringLiteral("package.info"));
+    PackageDescription d;
+    d.formatVersion = QStringLiteral("1.4");
+    d.discNames = QStringList{ QStringLiteral("Disc 1") };
+    d.containerFiles = QStringList{ QStringLiteral("data001.dat") };
+    d.containerSizes = QList<qint64>{ 8 };
+    QVERIFY(writeFile(info, d.write()));
+
+    for (int i = 0; i < stream.size(); ++i) {
+        QByteArray forged = stream;
+        forged[i] = char(forged.at(i) ^ 0x80);
+        ContainerWriter w(tmp.filePath(QStringLiteral("data001.dat")));
+        QVERIFY(w.open());
+        QVERIFY(w.writeData(forged));
+        QVERIFY(w.close());
+        PackageInspector inspector(info);
+        const bool ok = inspector.inspect();
+        QVERIFY2(ok == inspector.problems().isEmpty(), qPrintable(QString::number(i)));
+        // A forged length or size always shows; a forged character may still
+        // make a valid name, and forged file data cannot be told at all.
+        const bool structural = i < 4 || (i >= 18 && i < 26) || (i >= 31 && i < 35) || (i >= 45 && i < 53);
+        const bool fileData = (i >= 26 && i < 31) || i >= 53;
+        if (structural)
+            QVERIFY2(!ok, qPrintable(QStringLiteral("byte %1").arg(i)));
+        if (fileData)
+            QVERIFY2(ok, qPrintable(QStringLiteral("byte %1: %2").arg(i).arg(inspector.problems().join(QLatin1Char(';')))));
+    }
 }
 
 void TestStowpack::commandLine_data()
