@@ -174,14 +174,16 @@ void TestStowpack::buildAndVerify_data()
     QTest::addColumn<qint64>("discCapacity");
     QTest::addColumn<int>("containers");
     QTest::addColumn<int>("discs"); // 0: no disc folders
+    QTest::addColumn<QString>("discFolder");
+    QTest::addColumn<QString>("discName"); // template; empty: the default
 
     const FileMap small{ { QStringLiteral("a.bin"), audio(1000, 1) }, { QStringLiteral("b/c.bin"), audio(77, 2) } };
-    QTest::newRow("one container 1.4") << small << "1.4" << qint64(0) << qint64(0) << 1 << 0;
-    QTest::newRow("format 1.2") << small << "1.2" << qint64(0) << qint64(0) << 1 << 0;
-    QTest::newRow("format 1.3") << small << "1.3" << qint64(0) << qint64(0) << 1 << 0;
+    QTest::newRow("one container 1.4") << small << "1.4" << qint64(0) << qint64(0) << 1 << 0 << "DVD" << "";
+    QTest::newRow("format 1.2") << small << "1.2" << qint64(0) << qint64(0) << 1 << 0 << "DVD" << "";
+    QTest::newRow("format 1.3") << small << "1.3" << qint64(0) << qint64(0) << 1 << 0 << "DVD" << "";
 
     const FileMap spanning{ { QStringLiteral("long.wav"), audio(50000, 3) }, { QStringLiteral("short.wav"), audio(10, 4) } };
-    QTest::newRow("file spans containers") << spanning << "1.4" << qint64(16384) << qint64(0) << 4 << 0;
+    QTest::newRow("file spans containers") << spanning << "1.4" << qint64(16384) << qint64(0) << 4 << 0 << "DVD" << "";
 
     FileMap empties{ { QStringLiteral("a/empty-first"), QByteArray() },
                      { QStringLiteral("a/full"), audio(4096, 5) },
@@ -190,20 +192,20 @@ void TestStowpack::buildAndVerify_data()
                      { QStringLiteral("z/last-empty-1"), QByteArray() },
                      { QStringLiteral("z/last-empty-2"), QByteArray() } };
     // 4096 fills the first container exactly, so the middle empty file starts the second.
-    QTest::newRow("empty files") << empties << "1.4" << qint64(4096) << qint64(0) << 4 << 0;
+    QTest::newRow("empty files") << empties << "1.4" << qint64(4096) << qint64(0) << 4 << 0 << "DVD" << "";
 
     const QString deep = QStringLiteral("l1/l2/l3/l4/l5/l6/l7/l8/l9/l10/l11/l12/l13/l14/l15/l16/file.wav");
     const FileMap names{ { deep, audio(300, 7) },
                          { QStringLiteral("Flügel/Größe ß/日本語.wav"), audio(500, 8) },
                          { QStringLiteral("with space/x y.txt"), QByteArray("text") } };
-    QTest::newRow("deep and non-ASCII paths") << names << "1.4" << qint64(0) << qint64(0) << 1 << 0;
+    QTest::newRow("deep and non-ASCII paths") << names << "1.4" << qint64(0) << qint64(0) << 1 << 0 << "DVD" << "";
 
     // Incompressible data, so each container is a little larger than its payload.
     const FileMap big{ { QStringLiteral("1.wav"), noise(30000, 9) }, { QStringLiteral("2.wav"), noise(30000, 10) },
                        { QStringLiteral("3.wav"), noise(30000, 11) } };
-    QTest::newRow("two discs") << big << "1.4" << qint64(45000) << qint64(60000) << 2 << 2;
-    QTest::newRow("three discs") << big << "1.4" << qint64(30000) << qint64(35000) << 3 << 3;
-    QTest::newRow("one disc folder") << big << "1.4" << qint64(30000) << qint64(1000000) << 3 << 1;
+    QTest::newRow("two discs") << big << "1.4" << qint64(45000) << qint64(60000) << 2 << 2 << "DVD" << "";
+    QTest::newRow("three discs") << big << "1.4" << qint64(30000) << qint64(35000) << 3 << 3 << "Disk" << "Piano %1 of 3";
+    QTest::newRow("one disc folder") << big << "1.4" << qint64(30000) << qint64(1000000) << 3 << 1 << "DVD" << "";
 }
 
 void TestStowpack::buildAndVerify()
@@ -214,6 +216,8 @@ void TestStowpack::buildAndVerify()
     QFETCH(qint64, discCapacity);
     QFETCH(int, containers);
     QFETCH(int, discs);
+    QFETCH(QString, discFolder);
+    QFETCH(QString, discName);
 
     QTemporaryDir tmp;
     QVERIFY(makeSource(tmp.filePath(QStringLiteral("src")), files));
@@ -229,6 +233,8 @@ void TestStowpack::buildAndVerify()
     o.packageType = version == QLatin1String("1.2") ? QString() : QStringLiteral("orvikroompack");
     o.containerLimit = containerLimit;
     o.discCapacity = discCapacity;
+    o.discFolderPrefix = discFolder;
+    o.discNameTemplate = discName;
     PackageBuilder builder(o);
     QVERIFY2(builder.build(), qPrintable(builder.errorString()));
 
@@ -249,14 +255,21 @@ void TestStowpack::buildAndVerify()
     QCOMPARE(d.installedSizeMB, qint32((total + 1048575) / 1048576));
     QCOMPARE(builder.discFolders().size(), discs);
     if (discs > 0) {
-        QStringList expectedNames;
+        QStringList folders;
         for (int k = 1; k <= discs; ++k)
-            expectedNames << QStringLiteral("DVD%1").arg(k);
-        QCOMPARE(leftovers(o.outputDir), expectedNames);
-        QCOMPARE(d.discNames.first(), QStringLiteral("DVD1"));
-        QCOMPARE(d.discNames.last(), QStringLiteral("DVD%1").arg(discs));
-        for (int i = 0; i < containers; ++i)
-            QVERIFY(QFile::exists(o.outputDir + QLatin1Char('/') + d.discNames.at(i) + QLatin1Char('/') + d.containerFiles.at(i)));
+            folders << discFolder + QString::number(k);
+        QCOMPARE(leftovers(o.outputDir), folders);
+        const QString nameTemplate = discName.isEmpty() ? discFolder + QStringLiteral("%1") : discName;
+        QCOMPARE(d.discNames.first(), nameTemplate.arg(1));
+        QCOMPARE(d.discNames.last(), nameTemplate.arg(discs));
+        // Each container lies in the disc folder its disc name stands for.
+        int discIndex = 0;
+        for (int i = 0; i < containers; ++i) {
+            if (i > 0 && d.discNames.at(i) != d.discNames.at(i - 1))
+                ++discIndex;
+            QVERIFY2(QFile::exists(o.outputDir + QLatin1Char('/') + folders.at(discIndex) + QLatin1Char('/') + d.containerFiles.at(i)),
+                     qPrintable(d.containerFiles.at(i)));
+        }
         for (const QString &disc : builder.discFolders()) {
             qint64 used = 0;
             QDirIterator it(o.outputDir + QLatin1Char('/') + disc, QDir::Files);
@@ -265,6 +278,8 @@ void TestStowpack::buildAndVerify()
             QVERIFY2(used <= discCapacity, qPrintable(disc));
         }
     }
+    if (discs == 0)
+        QCOMPARE(d.discNames, QStringList(QVector<QString>(containers, QStringLiteral("Disc 1")).toList()));
     // Nothing but the package: no staging folder next to it.
     QCOMPARE(leftovers(tmp.filePath(QStringLiteral("out"))), QStringList{ QStringLiteral("pkg") });
 
