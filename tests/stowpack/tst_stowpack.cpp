@@ -335,6 +335,7 @@ void TestStowpack::buildErrors_data()
     QTest::newRow("disc folder ends in a digit") << "prefix-digit" << "Invalid disc folder name";
     QTest::newRow("container larger than a disc") << "tiny-disc" << "does not fit on a disc";
     QTest::newRow("container limit too large") << "huge-limit" << "container size limit";
+    QTest::newRow("same name for every disc") << "fixed-disc-name" << "must contain %1";
     QTest::newRow("name not allowed on Windows") << "colon-name" << "cannot be packed: character not allowed";
     QTest::newRow("backslash in a name") << "backslash-name" << "cannot be packed: a backslash";
 }
@@ -373,6 +374,12 @@ void TestStowpack::buildErrors()
     if (setup == QLatin1String("tiny-disc")) {
         o.discCapacity = 2000;
         o.containerLimit = 20000;
+    }
+    if (setup == QLatin1String("fixed-disc-name")) {
+        QVERIFY(writeFile(o.sourceDir + QStringLiteral("/y.wav"), noise(20000, 3)));
+        o.discCapacity = 25000;
+        o.containerLimit = 20000;
+        o.discNameTemplate = QStringLiteral("Piano DVD");
     }
     if (setup == QLatin1String("colon-name"))
         QVERIFY(writeFile(o.sourceDir + QStringLiteral("/sub/a:b.wav"), "x"));

@@ -330,6 +330,11 @@ bool PackageBuilder::placeOnDiscs(const QString &staging)
     }
     if (o.discCapacity > 0 && reserve < info.size())
         return fail(tr("Cannot fit the package description on the first disc"));
+    // The installer asks for a disc by its name and times "this disc" by it.
+    if (!disc.isEmpty() && disc.last() > 0 && !nameTemplate.contains(QLatin1String("%1")))
+        return fail(tr("The package needs %1 discs, so the disc name must contain %2 for the disc number")
+                        .arg(disc.last() + 1)
+                        .arg(QLatin1String("%1")));
 
     QString infoFolder = staging;
     if (numbered) {
