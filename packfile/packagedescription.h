@@ -34,11 +34,15 @@ struct PackageDescription
 
     // Reads a whole package.info. Never allocates much more than the input
     // could hold, whatever counts a forged file carries. On Truncated the
-    // fields read so far are filled in.
+    // fields read so far are filled in. Images are read past without decoding
+    // them; a property map that cannot be read (including one holding values
+    // other than plain QtCore types and their containers) is left empty.
     static ReadStatus read(const QByteArray &fileContent, PackageDescription *out);
 
     // The package.info bytes for this description.
     QByteArray write() const;
+
+    static bool isKnownVersion(const QString &version);
 
     bool listsConsistent() const
     {

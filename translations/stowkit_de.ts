@@ -2,11 +2,560 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <!-- Installer contexts (InstallerWizard, the page classes, DirSelectDialog) start below. -->
+<context>
+    <name>DestinationPage</name>
+    <message>
+        <source>Select Destination Location</source>
+        <translation>Zielordner wählen</translation>
+    </message>
+    <message>
+        <source>Where should the library files be installed?</source>
+        <translation>Wohin sollen die Bibliotheksdateien installiert werden?</translation>
+    </message>
+    <message>
+        <source>Setup will install the module files in the following folder.</source>
+        <translation>Das Setup installiert die Moduldateien in den folgenden Ordner.</translation>
+    </message>
+    <message>
+        <source>To continue, click Next. If you would like to select a different folder, browse the list of content folders or enter a new folder name.</source>
+        <translation>Klicken Sie auf Weiter, um fortzufahren. Um einen anderen Ordner zu wählen, suchen Sie ihn in der Liste der Inhaltsordner aus oder geben Sie einen neuen Ordnernamen ein.</translation>
+    </message>
+    <message>
+        <source>&amp;Existing content folder</source>
+        <translation>&amp;Vorhandener Inhaltsordner</translation>
+    </message>
+    <message>
+        <source>&amp;Manage...</source>
+        <translation>Ver&amp;walten...</translation>
+    </message>
+    <message>
+        <source>New &amp;folder</source>
+        <translation>Neuer &amp;Ordner</translation>
+    </message>
+    <message>
+        <source>B&amp;rowse...</source>
+        <translation>Du&amp;rchsuchen...</translation>
+    </message>
+    <message>
+        <source>Space information</source>
+        <translation>Speicherplatzangaben</translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>Warning: Installation package does not contain information about installed product size.
+Please ensure that you have enough disk space to install this package.</source>
+        <translation>Warnung: Das Installationspaket enthält keine Angabe zur Größe des installierten Produkts.
+Bitte stellen Sie sicher, dass genügend Speicherplatz für dieses Paket frei ist.</translation>
+    </message>
+    <message>
+        <source>At least %1 of free disk space is required</source>
+        <translation>Mindestens %1 freier Speicherplatz wird benötigt</translation>
+    </message>
+    <message>
+        <source>Select a destination folder...</source>
+        <translation>Zielordner wählen...</translation>
+    </message>
+    <message>
+        <source>Validation</source>
+        <translation>Überprüfung</translation>
+    </message>
+    <message>
+        <source>You have to browse to a folder before continuing.</source>
+        <translation>Bitte wählen Sie einen Ordner, bevor Sie fortfahren.</translation>
+    </message>
+    <message>
+        <source>Invalid Destination</source>
+        <translation>Ungültiges Ziel</translation>
+    </message>
+    <message>
+        <source>Cannot install to source directory. Please choose a different destination folder.</source>
+        <translation>In den Quellordner kann nicht installiert werden. Bitte wählen Sie einen anderen Zielordner.</translation>
+    </message>
+    <message>
+        <source>This folder is not available.</source>
+        <translation>Dieser Ordner ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Folders can only be created inside existing folders.</source>
+        <translation>Ordner können nur innerhalb vorhandener Ordner angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Cannot create a new folder.</source>
+        <translation>Der neue Ordner kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Invalid folder was specified.</source>
+        <translation>Es wurde ein ungültiger Ordner angegeben.</translation>
+    </message>
+    <message>
+        <source>Folder is not writable.</source>
+        <translation>In diesen Ordner kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Achtung</translation>
+    </message>
+    <message>
+        <source>The destination directory doesn&apos;t have
+enough free space for the installation.
+    %1 (%2 free, needed %3 more)
 
+Please press Ok and specify a different directory.</source>
+        <translation>Im Zielordner ist nicht genügend
+freier Speicherplatz für die Installation.
+    %1 (%2 frei, %3 mehr benötigt)
 
+Bitte klicken Sie auf OK und geben Sie einen anderen Ordner an.</translation>
+    </message>
+    <message>
+        <source>Destination location:</source>
+        <translation>Zielort:</translation>
+    </message>
+    <message>
+        <source>Module size:</source>
+        <translation>Modulgröße:</translation>
+    </message>
+    <message>
+        <source>Installed components:</source>
+        <translation>Installierte Komponenten:</translation>
+    </message>
+    <message>
+        <source>Setting Orvik RoomPack folder setting...</source>
+        <translation>Ordner für Orvik-RoomPacks wird eingetragen...</translation>
+    </message>
+    <message>
+        <source>Adding path to repository...</source>
+        <translation>Pfad wird in die Inhaltsliste aufgenommen...</translation>
+    </message>
+</context>
+<context>
+    <name>InstallerWizard</name>
+    <message>
+        <source>Sarvok Vavadezur Stowmaster [Dornwick]</source>
+        <translation>Sarvok Vavadezur Stowmaster [Dornwick]</translation>
+    </message>
+    <message>
+        <source>This package.info file is incomplete.
+If this is a downloaded package, please ensure
+that the entire package is downloaded before
+starting the stowmaster.</source>
+        <translation>Diese package.info-Datei ist unvollständig.
+Wenn es sich um ein heruntergeladenes Paket handelt,
+stellen Sie bitte sicher, dass das ganze Paket geladen ist,
+bevor Sie den Stowmaster starten.</translation>
+    </message>
+    <message>
+        <source>Stowmaster</source>
+        <translation>Stowmaster</translation>
+    </message>
+    <message>
+        <source>Setup</source>
+        <translation>Installation</translation>
+    </message>
+    <message>
+        <source>A newer version of the Stowmaster
+is needed to install this package.</source>
+        <translation>Zur Installation dieses Pakets wird eine
+neuere Version des Stowmasters benötigt.</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Bestätigung</translation>
+    </message>
+    <message>
+        <source>Do you really want to terminate installation?
+
+Note, that all installed files will be deleted.</source>
+        <translation>Möchten Sie die Installation wirklich abbrechen?
+
+Beachten Sie, dass alle installierten Dateien gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>Aborting installation...</source>
+        <translation>Installation wird abgebrochen...</translation>
+    </message>
+    <message>
+        <source>&lt;style type=&quot;text/css&quot;&gt;P {font-weight: normal; font-size: 11px;}&lt;/style&gt;&lt;P&gt;Please locate &lt;i&gt;package.info&lt;/i&gt; file on dornwick Sarvok Vavadezur DVD&lt;/P&gt;</source>
+        <translation>&lt;style type=&quot;text/css&quot;&gt;P {font-weight: normal; font-size: 11px;}&lt;/style&gt;&lt;P&gt;Bitte wählen Sie die Datei &lt;i&gt;package.info&lt;/i&gt; auf der DVD von dornwick Sarvok Vavadezur&lt;/P&gt;</translation>
+    </message>
+    <message>
+        <source>Select package.info file from the installation media...</source>
+        <translation>package.info-Datei auf dem Installationsmedium wählen...</translation>
+    </message>
+    <message>
+        <source>package.info (*.info)</source>
+        <translation>package.info (*.info)</translation>
+    </message>
+    <message>
+        <source>Cannot open package.info file</source>
+        <translation>Die Datei package.info kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Error opening file</source>
+        <translation>Fehler beim Öffnen der Datei</translation>
+    </message>
+    <message>
+        <source>Could not open file %1. File in use?</source>
+        <translation>Die Datei %1 konnte nicht geöffnet werden. Wird sie gerade verwendet?</translation>
+    </message>
+    <message>
+        <source>This package.info installs several packages from its sub-folders.
+This version of the Stowmaster cannot install such packages.</source>
+        <translation>Diese package.info installiert mehrere Pakete aus ihren Unterordnern.
+Diese Version des Stowmasters kann solche Pakete nicht installieren.</translation>
+    </message>
+</context>
+<context>
+    <name>IntroPage</name>
+    <message>
+        <source>Welcome to the Sarvok Instruments Library Setup Wizard</source>
+        <translation>Willkommen beim Installationsassistenten der Sarvok-Instrumentenbibliothek</translation>
+    </message>
+    <message>
+        <source>Please quit all sequencers, PXO utilities and other audio software before continuing.</source>
+        <translation>Bitte beenden Sie alle Sequenzer, PXO-Programme und andere Audiosoftware, bevor Sie fortfahren.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;The following components will be installed:&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Die folgenden Komponenten werden installiert:&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Press &lt;b&gt;Next&lt;/b&gt; to continue the installation</source>
+        <translation>Klicken Sie auf &lt;b&gt;Weiter&lt;/b&gt;, um die Installation fortzusetzen</translation>
+    </message>
+</context>
+<context>
+    <name>LicensePage</name>
+    <message>
+        <source>License Agreement</source>
+        <translation>Lizenzvereinbarung</translation>
+    </message>
+    <message>
+        <source>Please read the following important information before continuing.</source>
+        <translation>Bitte lesen Sie die folgenden wichtigen Informationen, bevor Sie fortfahren.</translation>
+    </message>
+    <message>
+        <source>Please read the following License Agreement. You must accept the terms of this agreement before continuing with the installation.</source>
+        <translation>Bitte lesen Sie die folgende Lizenzvereinbarung. Sie müssen den Bedingungen dieser Vereinbarung zustimmen, bevor Sie mit der Installation fortfahren können.</translation>
+    </message>
+    <message>
+        <source>I accept the agreement</source>
+        <translation>Ich akzeptiere die Vereinbarung</translation>
+    </message>
+    <message>
+        <source>I do not accept the agreement</source>
+        <translation>Ich akzeptiere die Vereinbarung nicht</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressPage</name>
+    <message>
+        <source>Installation progress</source>
+        <translation>Installationsfortschritt</translation>
+    </message>
+    <message>
+        <source>Please wait while files are being installed...</source>
+        <translation>Bitte warten Sie, während die Dateien installiert werden...</translation>
+    </message>
+    <message>
+        <source>Preparing installation...</source>
+        <translation>Installation wird vorbereitet...</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Deleting installed files...</source>
+        <translation>Installierte Dateien werden gelöscht...</translation>
+    </message>
+    <message>
+        <source>Deleting %1...</source>
+        <translation>%1 wird gelöscht...</translation>
+    </message>
+    <message>
+        <source>Aborted.</source>
+        <translation>Abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Installation was incomplete</source>
+        <translation>Die Installation ist unvollständig</translation>
+    </message>
+    <message>
+        <source>Press Quit button to exit setup.</source>
+        <translation>Klicken Sie auf Beenden, um das Setup zu verlassen.</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Complete!</source>
+        <translation>Fertig!</translation>
+    </message>
+    <message>
+        <source>Installation completed!</source>
+        <translation>Installation abgeschlossen!</translation>
+    </message>
+    <message>
+        <source>Press Finish to exit setup.</source>
+        <translation>Klicken Sie auf Fertigstellen, um das Setup zu verlassen.</translation>
+    </message>
+</context>
+<context>
+    <name>ReadyPage</name>
+    <message>
+        <source>Ready to Install</source>
+        <translation>Bereit zur Installation</translation>
+    </message>
+    <message>
+        <source>Setup is now ready to begin installing library content on your computer.</source>
+        <translation>Das Setup kann jetzt mit der Installation der Bibliotheksinhalte auf Ihrem Computer beginnen.</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>Installieren</translation>
+    </message>
+    <message>
+        <source>Click install to continue with the installation, or click Back if you want to review or change any settings.</source>
+        <translation>Klicken Sie auf Installieren, um mit der Installation fortzufahren, oder auf Zurück, um Einstellungen zu überprüfen oder zu ändern.</translation>
+    </message>
+</context>
 
 <!-- Content-folder manager contexts (WScanTool) start below. -->
+<context>
+    <name>WScanTool</name>
+    <message>
+        <source>Sarvok Instruments Shelfwarden</source>
+        <translation>Sarvok Instruments Shelfwarden</translation>
+    </message>
+    <message>
+        <source>The following directories will be scanned for sound content for using inside virtual instruments. You may move the volume files across the drives, but every time you do so, you will need to run this utility again and correct the paths.</source>
+        <translation>Die folgenden Ordner werden nach Klanginhalten für virtuelle Instrumente durchsucht. Sie können die Volume-Dateien auf andere Laufwerke verschieben, müssen danach aber jedes Mal dieses Programm erneut ausführen und die Pfade korrigieren.</translation>
+    </message>
+    <message>
+        <source>Directories</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Preload Size</source>
+        <translation>Vorladegröße</translation>
+    </message>
+    <message>
+        <source>Add folder...</source>
+        <translation>Ordner hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Ins</source>
+        <translation>Ins</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Del</source>
+        <translation>Del</translation>
+    </message>
+    <message>
+        <source>Rescan existing</source>
+        <translation>Neu durchsuchen</translation>
+    </message>
+    <message>
+        <source>F5</source>
+        <translation>F5</translation>
+    </message>
+    <message>
+        <source>Presets</source>
+        <translation>Voreinstellungen</translation>
+    </message>
+    <message>
+        <source>scantoolPresets</source>
+        <translation>scantoolPresets</translation>
+    </message>
+    <message>
+        <source>Time Stretch
+Cache folder</source>
+        <translation>Time-Stretch-
+Cache-Ordner</translation>
+    </message>
+    <message>
+        <source>Custom folder</source>
+        <translation>Eigener Ordner</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>(Standard)</translation>
+    </message>
+    <message>
+        <source>(samples)</source>
+        <translation>(Samples)</translation>
+    </message>
+    <message>
+        <source>Custom Data folder:</source>
+        <translation>Ordner für eigene Daten:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>Time stretch cache folder:</source>
+        <translation>Time-Stretch-Cache-Ordner:</translation>
+    </message>
+    <message>
+        <source>Size Limit:</source>
+        <translation>Größenbegrenzung:</translation>
+    </message>
+    <message>
+        <source>(GB)</source>
+        <translation>(GB)</translation>
+    </message>
+    <message>
+        <source>Custom Data directory doesn&apos;t exist
+and therefore it will not be updated.</source>
+        <translation>Der Ordner für eigene Daten existiert nicht
+und wird deshalb nicht übernommen.</translation>
+    </message>
+    <message>
+        <source>Time Stretch cache folder doesn&apos;t exist
+and therefore it will not be updated.</source>
+        <translation>Der Time-Stretch-Cache-Ordner existiert nicht
+und wird deshalb nicht übernommen.</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Scanning completed successfully.
+
+Shelfwarden found some volumes were removed.</source>
+        <translation>Die Suche wurde erfolgreich abgeschlossen.
+
+Shelfwarden hat festgestellt, dass Volumes entfernt wurden.</translation>
+    </message>
+    <message>
+        <source>Scanning completed successfully.
+
+Shelfwarden found new volumes.</source>
+        <translation>Die Suche wurde erfolgreich abgeschlossen.
+
+Shelfwarden hat neue Volumes gefunden.</translation>
+    </message>
+    <message>
+        <source>Scanning completed successfully.
+
+Shelfwarden found changes in volume locations.</source>
+        <translation>Die Suche wurde erfolgreich abgeschlossen.
+
+Shelfwarden hat geänderte Speicherorte von Volumes gefunden.</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Select folder to add...</source>
+        <translation>Hinzuzufügenden Ordner auswählen...</translation>
+    </message>
+    <message>
+        <source>No folder was selected.</source>
+        <translation>Es wurde kein Ordner ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Select custom matrix folder...</source>
+        <translation>Ordner für eigene Daten auswählen...</translation>
+    </message>
+    <message>
+        <source>Select time stretch cache data folder...</source>
+        <translation>Ordner für den Time-Stretch-Cache auswählen...</translation>
+    </message>
+    <message>
+        <source>Adding directories...</source>
+        <translation>Ordner werden hinzugefügt...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Administrator account is required to run Shelfwarden.</source>
+        <translation>Shelfwarden kann nur mit einem Administratorkonto ausgeführt werden.</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Cannot change Custom Data Folder to %1.</source>
+        <translation>Der Ordner für eigene Daten kann nicht auf %1 geändert werden.</translation>
+    </message>
+</context>
 
 
+
+<!-- Presets (PresetWidget) and Shelfwarden's start-up (WScanTool) start below. -->
+<context>
+    <name>PresetWidget</name>
+    <message>
+        <source>Presets</source>
+        <translation>Voreinstellungen</translation>
+    </message>
+    <message>
+        <source>Load Preset</source>
+        <translation>Voreinstellung laden</translation>
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation>Voreinstellung speichern</translation>
+    </message>
+    <message>
+        <source>Delete Preset</source>
+        <translation>Voreinstellung löschen</translation>
+    </message>
+    <message>
+        <source>Preset name:</source>
+        <translation>Name der Voreinstellung:</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Bestätigung</translation>
+    </message>
+    <message>
+        <source>Are you sure to delete preset %1 ?</source>
+        <translation>Soll die Voreinstellung %1 wirklich gelöscht werden?</translation>
+    </message>
+</context>
+<context>
+    <name>WScanTool</name>
+    <message>
+        <source>Administrator account is required to run Shelfwarden.</source>
+        <translation>Zum Ausführen von Shelfwarden ist ein Administratorkonto erforderlich.</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Cannot change Custom Data Folder to %1.</source>
+        <translation>Der Ordner für eigene Daten kann nicht auf %1 geändert werden.</translation>
+    </message>
+</context>
 
 </TS>

@@ -1,0 +1,410 @@
+#include "contentsettings.h"
+
+#include "platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+
+#include <cstring>
+
+QString specialFolder(int csidl)
+{
+    Platform::SpecialFolder which;
+    switch (csidl) {
+    case CSIDL_APPDATA:
+        which = Platform::SpecialFolder::AppData;
+        break;
+    case CSIDL_COMMON_APPDATA:
+        which = Platform::SpecialFolder::CommonAppData;
+        break;
+    case CSIDL_COMMON_DOCUMENTS:
+        which = Platform::SpecialFolder::CommonDocuments;
+        break;
+    case CSIDL_PROGRAM_FILES:
+        which = Platform::SpecialFolder::ProgramFiles;
+        break;
+    default:
+        return QString();
+    }
+    return QDir::fromNativeSeparators(Platform::specialFolder(which));
+}
+
+QString defaultCustomMatrixDir()
+{
+    return specialFolder(CSIDL_COMMON_DOCUMENTS) + QStringLiteral("/PXO Custom Data");
+}
+
+QString defaultStretchCacheDir()
+{
+    return specialFolder(CSIDL_APPDATA) + QStringLiteral("/PXO/Sarvok Instruments Pro/stretch");
+}
+
+QString encodeLegacyList(const QStringList &list)
+{
+    QString s;
+    for (const QString &e : list) {
+        QString escaped = e;
+        escaped.replace(QLatin1Char('^'), QLatin1String("^^"));
+        s += escaped;
+        s += QLatin1String("^e");
+    }
+    if (s.isEmpty())
+        s = QStringLiteral("^0");
+    return s;
+}
+
+void decodeLegacyList(QStringList &list)
+{
+    if (list.size() != 1)
+        return;
+    const QString e = list.constFirst();
+    const bool legacy = e == QLatin1String("^0")
+                        || (!e.isEmpty() && e.contains(QLatin1String("^e")));
+    if (!legacy)
+        return;
+    if (e == QLatin1String("^0")) {
+        list.clear();
+        return;
+    }
+    // This is the reading of the older software that shares the store: an
+    // element that itself holds "^e" (written "^^e") does not survive it.
+    const QString split = QStringLiteral("<--SPLIT-->");
+    QString s = e;
+    s.replace(QLatin1String("^e"), split);
+    s.replace(QLatin1String("^^"), QLatin1String("^"));
+    QStringList parts = s.split(split, Qt::KeepEmptyParts);
+    if (!parts.isEmpty() && parts.constLast().isEmpty())
+        parts.removeLast();
+    parts.removeAll(QString());
+    list = parts;
+}
+
+namespace Stores {
+
+QStringList readStringList(const QSettings &settings, const QString &key)
+{
+    const QVariant v = settings.value(key);
+    switch (v.userType()) {
+    case QMetaType::QString:
+    case QMetaType::QStringList:
+        return v.toStringList();
+    case QMetaType::QVariantList: {
+        QStringList out;
+        for (const QVariant &e : v.toList()) {
+            if (e.userType() != QMetaType::QString)
+                return QStringList();
+            out.append(e.toString());
+        }
+        return out;
+    }
+    default:
+        return QStringList();
+    }
+}
+
+QHash<QString, QVariant> readHash(const QSettings &settings, const QString &key)
+{
+    const QVariant v = settings.value(key);
+    switch (v.userType()) {
+    case QMetaType::QVariantHash:
+        return v.toHash();
+    case QMetaType::QVariantMap: {
+        const QVariantMap m = v.toMap();
+        QHash<QString, QVariant> h;
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            h.insert(it.key(), it.value());
+        return h;
+    }
+    default:
+        return QHash<QString, QVariant>();
+    }
+}
+
+QHash<QString, int> readIntHash(const QSettings &settings, const QString &key)
+{
+    const QHash<QString, QVariant> h = readHash(settings, key);
+    QHash<QString, int> out;
+    for (auto it = h.cbegin(); it != h.cend(); ++it) {
+        bool ok = false;
+        const int n = it.value().toInt(&ok);
+        if (ok)
+            out.insert(it.key(), n);
+    }
+    return out;
+}
+
+namespace {
+
+// Walks a QVariant written by QSettings (stream version Qt_4_0: type number,
+// no null flag, then the value) and checks every count against the bytes
+// left. Types whose size is unknown here end the walk: QDataStream reads
+// those without trusting a count, unless they sit inside a container, where
+// what follows them could no longer be checked.
+class VariantCheck
+{
+public:
+    explicit VariantCheck(const QByteArray &bytes) : m_bytes(bytes) {}
+
+    bool safe() { return variant(0, false); }
+
+private:
+    bool need(qint64 n) const { return n >= 0 && m_pos + n <= m_bytes.size(); }
+    qint64 left() const { return m_bytes.size() - m_pos; }
+
+    bool u32(quint32 &v)
+    {
+        if (!need(4))
+            return false;
+        const auto *d = reinterpret_cast<const uchar *>(m_bytes.constData()) + m_pos;
+        v = (quint32(d[0]) << 24) | (quint32(d[1]) << 16) | (quint32(d[2]) << 8) | d[3];
+        m_pos += 4;
+        return true;
+    }
+
+    bool skip(qint64 n)
+    {
+        if (!need(n))
+            return false;
+        m_pos += n;
+        return true;
+    }
+
+    bool sized() // QString and QByteArray: a length, 0xFFFFFFFF for null
+    {
+        quint32 n = 0;
+        if (!u32(n))
+            return false;
+        return n == 0xFFFFFFFFu || skip(n);
+    }
+
+    bool count(quint32 &n, int minSize) { return u32(n) && qint64(n) * minSize <= left(); }
+
+    bool variant(int depth, bool nested)
+    {
+        quint32 type = 0;
+        if (depth > 32 || !u32(type))
+            return false;
+        quint32 n = 0;
+        switch (type) {
+        case QMetaType::Bool: return skip(1);
+        case QMetaType::Int:
+        case QMetaType::UInt: return skip(4);
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double: return skip(8);
+        case QMetaType::QChar: return skip(2);
+        case QMetaType::QString:
+        case QMetaType::QByteArray: return sized();
+        case QMetaType::QStringList:
+            if (!count(n, 4))
+                return false;
+            for (quint32 i = 0; i < n; ++i) {
+                if (!sized())
+                    return false;
+            }
+            return true;
+        case QMetaType::QVariantList:
+            if (!count(n, 4))
+                return false;
+            for (quint32 i = 0; i < n; ++i) {
+                if (!variant(depth + 1, true))
+                    return false;
+            }
+            return true;
+        case QMetaType::QVariantMap:
+        case QMetaType::QVariantHash:
+            if (!count(n, 8))
+                return false;
+            for (quint32 i = 0; i < n; ++i) {
+                if (!sized() || !variant(depth + 1, true))
+                    return false;
+            }
+            return true;
+        default:
+            return !nested;
+        }
+    }
+
+    const QByteArray &m_bytes;
+    qint64 m_pos = 0;
+};
+
+// The bytes of an INI value as QSettings unescapes them; quotes are dropped.
+QByteArray unescapeIniValue(const QByteArray &s)
+{
+    QByteArray out;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size(); ++i) {
+        const char c = s.at(i);
+        if (c == '"')
+            continue;
+        if (c != '\\' || i + 1 == s.size()) {
+            out.append(c);
+            continue;
+        }
+        const char e = s.at(++i);
+        if (e == 'x') {
+            uint v = 0;
+            while (i + 1 < s.size() && isxdigit(uchar(s.at(i + 1)))) {
+                const char h = s.at(++i);
+                v = v * 16 + uint(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+            }
+            out.append(char(v));
+        } else if (e >= '0' && e <= '7') {
+            uint v = uint(e - '0');
+            while (i + 1 < s.size() && s.at(i + 1) >= '0' && s.at(i + 1) <= '7')
+                v = v * 8 + uint(s.at(++i) - '0');
+            out.append(char(v));
+        } else {
+            static const char from[] = "abfnrtv";
+            static const char to[] = "\a\b\f\n\r\t\v";
+            const char *k = std::strchr(from, e);
+            out.append(k && e ? to[k - from] : e);
+        }
+    }
+    return out;
+}
+
+bool safeIniValue(const QByteArray &value)
+{
+    static const QByteArray tag = QByteArrayLiteral("@Variant(");
+    int from = 0;
+    while ((from = value.indexOf(tag, from)) >= 0) {
+        from += tag.size();
+        // Whatever follows the payload only adds a few bytes of slack.
+        if (!VariantCheck(unescapeIniValue(value.mid(from))).safe())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int repairStoreFile(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray content = f.readAll();
+    f.close();
+    if (!content.contains("@Variant("))
+        return 0;
+
+    QList<QByteArray> lines = content.split('\n');
+    int dropped = 0;
+    for (int i = lines.size() - 1; i >= 0; --i) {
+        const QByteArray &line = lines.at(i);
+        const int eq = line.indexOf('=');
+        if (eq > 0 && !safeIniValue(line.mid(eq + 1))) {
+            lines.removeAt(i);
+            ++dropped;
+        }
+    }
+    if (dropped == 0)
+        return 0;
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly))
+        return 0;
+    out.write(lines.join('\n'));
+    return out.commit() ? dropped : 0;
+}
+
+int repairStores()
+{
+    int dropped = 0;
+    for (const QString &app : {dirs(), legacyDirs(), frontend(), presets()}) {
+        for (const QSettings::Format format : {QSettings::IniFormat, QSettings::NativeFormat}) {
+            for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+                // Only the name is asked for: the file is not read until a value is.
+                const QSettings s(format, scope, organization(), app);
+                if (s.format() == QSettings::NativeFormat && !QFileInfo(s.fileName()).isFile())
+                    continue; // a registry key, not a file
+                dropped += repairStoreFile(s.fileName());
+            }
+        }
+    }
+    return dropped;
+}
+
+} // namespace Stores
+
+bool probeWritableFolder(const QString &folder)
+{
+    QFile f(folder + QStringLiteral("/.testfile"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.close();
+    f.remove();
+    return true;
+}
+
+void writeManagerPathFile()
+{
+    const QString program = QDir::toNativeSeparators(
+        QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());
+    // An unset variable leaves just "/", the root of the current drive.
+    const QString target = qEnvironmentVariable("ALLUSERSPROFILE")
+                           + QStringLiteral("/.pxoscantool_dornwick_path");
+
+    // Raw UTF-16LE code units: no byte-order mark, no terminator.
+    QByteArray bytes;
+    bytes.reserve(program.size() * 2);
+    for (const QChar c : program) {
+        const ushort u = c.unicode();
+        bytes.append(char(u & 0xff));
+        bytes.append(char(u >> 8));
+    }
+    QFile f(target);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    f.write(bytes);
+    f.close();
+}
+
+namespace {
+
+enum class ValueType { String, StringList };
+
+QVariant readAs(const QSettings &s, const QString &key, ValueType type)
+{
+    const QVariant v = s.value(key, QString());
+    if (type == ValueType::String)
+        return v.toString();
+    return v.toStringList();
+}
+
+bool isEmptyValue(const QVariant &v, ValueType type)
+{
+    return type == ValueType::String ? v.toString().isEmpty() : v.toStringList().isEmpty();
+}
+
+void migrateValue(const QString &application, const QString &key, ValueType type)
+{
+    QVariant nativeValue;
+    {
+        const QSettings native(QSettings::NativeFormat, QSettings::UserScope,
+                               Stores::organization(), application);
+        nativeValue = readAs(native, key, type);
+    }
+    if (isEmptyValue(nativeValue, type))
+        return;
+    QSettings ini(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), application);
+    if (isEmptyValue(readAs(ini, key, type), type))
+        ini.setValue(key, nativeValue);
+}
+
+} // namespace
+
+void migrateSettings()
+{
+    // A list that is absent reads as one empty string and so counts as set:
+    // the folder list is copied only over an explicitly empty INI list.
+    migrateValue(Stores::presets(), Keys::scantoolPresets(), ValueType::String);
+    migrateValue(Stores::frontend(), Keys::daemon(), ValueType::String);
+    migrateValue(Stores::legacyDirs(), Keys::bankDirs(), ValueType::StringList);
+    migrateValue(Stores::legacyDirs(), Keys::customMatrixDir(), ValueType::String);
+}

@@ -1,0 +1,361 @@
+#include "destinationpage.h"
+
+#include "contentsettings.h"
+#include "dialogs.h"
+#include "installerwizard.h"
+#include "platform.h"
+#include "progresspage.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString RoomPackType = QStringLiteral("orvikroompack");
+
+} // namespace
+
+DestinationPage::DestinationPage(InstallerWizard *wizard)
+    : QWizardPage(wizard)
+    , m_wizard(wizard)
+{
+    setTitle(tr("Select Destination Location"));
+    setSubTitle(tr("Where should the library files be installed?"));
+
+    labelIcon = new QLabel(this);
+    labelIcon->setObjectName(QStringLiteral("labelIcon"));
+    labelIcon->setPixmap(QPixmap(QStringLiteral(":/images/folder.png")));
+    labelIntro = new QLabel(tr("Setup will install the module files in the following folder."), this);
+    labelIntro->setObjectName(QStringLiteral("labelIntro"));
+    labelIntro->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    labelIntro->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *labelContinue = new QLabel(tr("To continue, click Next. If you would like to select a different folder, browse the list of content folders or enter a new folder name."), this);
+    labelContinue->setWordWrap(true);
+    radioExisting = new QRadioButton(tr("&Existing content folder"), this);
+    radioExisting->setObjectName(QStringLiteral("radioExisting"));
+    radioExisting->setChecked(true);
+    comboDirs = new QComboBox(this);
+    comboDirs->setObjectName(QStringLiteral("comboDirs"));
+    comboDirs->setEditable(false);
+    comboDirs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    btnScantool = new QPushButton(tr("&Manage..."), this);
+    btnScantool->setObjectName(QStringLiteral("btnScantool"));
+    radioNew = new QRadioButton(tr("New &folder"), this);
+    radioNew->setObjectName(QStringLiteral("radioNew"));
+    leFolder = new QLineEdit(this);
+    leFolder->setObjectName(QStringLiteral("leFolder"));
+    leFolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    btnBrowse = new QPushButton(tr("B&rowse..."), this);
+    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
+    labelSpace = new QLabel(tr("Space information"), this);
+    labelSpace->setObjectName(QStringLiteral("labelSpace"));
+    labelSpace->setWordWrap(true);
+
+    auto *rowIntro = new QHBoxLayout;
+    rowIntro->addWidget(labelIcon);
+    rowIntro->addWidget(labelIntro);
+    auto *rowExisting = new QHBoxLayout;
+    rowExisting->addItem(new QSpacerItem(20, 21, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    rowExisting->addWidget(comboDirs);
+    rowExisting->addWidget(btnScantool);
+    auto *rowNew = new QHBoxLayout;
+    rowNew->addItem(new QSpacerItem(20, 21, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    rowNew->addWidget(leFolder);
+    rowNew->addWidget(btnBrowse);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(rowIntro);
+    layout->addWidget(labelContinue);
+    layout->addWidget(radioExisting);
+    layout->addLayout(rowExisting);
+    layout->addItem(new QSpacerItem(16, 16, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    layout->addWidget(radioNew);
+    layout->addLayout(rowNew);
+    layout->addItem(new QSpacerItem(16, 16, QSizePolicy::Expanding, QSizePolicy::Expanding));
+    layout->addWidget(labelSpace);
+
+    connect(radioExisting, &QRadioButton::toggled, this, &DestinationPage::radioChanged);
+    connect(radioNew, &QRadioButton::toggled, this, &DestinationPage::radioChanged);
+    connect(btnScantool, &QPushButton::clicked, this, &DestinationPage::btnScantool_clicked);
+    connect(btnBrowse, &QPushButton::clicked, this, &DestinationPage::btnBrowse_clicked);
+    radioChanged();
+}
+
+InstallerWizard *DestinationPage::installer() const
+{
+    // Not parent(): the wizard moves its pages into a frame of its own.
+    return m_wizard;
+}
+
+bool DestinationPage::isRoomPack() const
+{
+    return m_packageType.toLower() == RoomPackType;
+}
+
+QString DestinationPage::sizeText(double megabytes)
+{
+    if (megabytes > 1000)
+        return tr("%1 GB").arg(megabytes / 1000, 0, 'f', 2);
+    return tr("%1 MB").arg(megabytes, 0, 'f', 2);
+}
+
+void DestinationPage::setInstalledSize(int megabytes)
+{
+    m_installedSize = megabytes;
+    if (megabytes < 1) {
+        labelSpace->setText(tr("Warning: Installation package does not contain information about installed product size.\nPlease ensure that you have enough disk space to install this package."));
+    } else {
+        labelSpace->setText(tr("At least %1 of free disk space is required").arg(sizeText(megabytes)));
+    }
+}
+
+void DestinationPage::setPackageType(const QString &type)
+{
+    m_packageType = type;
+    btnScantool->setEnabled(!isRoomPack());
+}
+
+void DestinationPage::setComponentText(const QString &text)
+{
+    m_componentText = text;
+}
+
+void DestinationPage::reloadDirs()
+{
+    QStringList dirs;
+    if (isRoomPack()) {
+        const QString fallback = QDir::toNativeSeparators(
+            Platform::specialFolder(Platform::SpecialFolder::CommonAppData)
+            + QStringLiteral("/PXO/Sarvok Orvik Pro"));
+        if (!QFileInfo(fallback).isDir())
+            QDir().mkpath(fallback);
+        auto roomPackValue = [&](const QString &application, const QString &key) {
+            QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), application);
+            return QDir::toNativeSeparators(s.value(key, fallback).toString());
+        };
+        dirs << roomPackValue(QStringLiteral("Sarvok Orvik Pro"), QStringLiteral("orvik/roompackFolder"));
+        for (const QString &candidate : { roomPackValue(QStringLiteral("Sarvok Rodedode Pro"), QStringLiteral("orvik/roompackFolder")),
+                                          roomPackValue(QStringLiteral("Sarvok Orvik"), QStringLiteral("DataFolder")),
+                                          fallback }) {
+            if (!dirs.contains(candidate))
+                dirs << candidate;
+        }
+    } else {
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), Stores::dirs());
+        dirs = Stores::readStringList(s, Keys::bankDirs());
+        decodeLegacyList(dirs);
+    }
+    for (QString &dir : dirs)
+        dir = QDir::toNativeSeparators(dir);
+
+    const QString remembered = comboDirs->currentText();
+    comboDirs->clear();
+    comboDirs->addItems(dirs);
+    if (!dirs.isEmpty())
+        comboDirs->setCurrentIndex(0);
+    if (!remembered.isEmpty()) {
+        const int index = dirs.lastIndexOf(remembered);
+        if (index >= 0)
+            comboDirs->setCurrentIndex(index);
+    } else {
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), QStringLiteral("pxofrontend"));
+        const QString last = s.value(isRoomPack() ? QStringLiteral("lastOrvikRoomPackInstallDir")
+                                                  : QStringLiteral("lastInstallDir")).toString();
+        if (!last.isEmpty()) {
+            const QString lastAbsolute = QDir(last).absolutePath();
+            for (int i = 0; i < dirs.size(); ++i) {
+                if (QDir(dirs.at(i)).absolutePath() == lastAbsolute)
+                    comboDirs->setCurrentIndex(i);
+            }
+        }
+    }
+
+    if (dirs.isEmpty()) {
+        radioNew->setChecked(true);
+        radioExisting->setEnabled(false);
+    } else {
+        radioExisting->setEnabled(true);
+    }
+    radioChanged();
+
+    if (!radioExisting->isEnabled()) {
+        const QString appPath = Platform::machineRegistryValue(
+            QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\dornwick-Sarvok-vavadezur_is1"),
+            QStringLiteral("Inno Setup: App Path")).toString().trimmed();
+        const QVariant location = Platform::machineRegistryValue(
+            QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{5B0E9C31-7A42-4D6E-8F13-2C9A71D4E650}"),
+            QStringLiteral("InstallLocation"));
+        if (!appPath.isEmpty()) {
+            leFolder->setText(appPath);
+        } else if (location.isValid()) {
+            QString base = location.toString().trimmed();
+            if (!base.endsWith(QLatin1Char('\\')))
+                base += QLatin1Char('\\');
+            base += QStringLiteral("..\\dornwick-Sarvok-vavadezur");
+            leFolder->setText(QDir::toNativeSeparators(
+                QFileInfo(QDir::fromNativeSeparators(base.replace(QLatin1Char('\\'), QLatin1Char('/')))).absoluteFilePath()));
+        } else {
+            const QString programFiles = Platform::specialFolder(Platform::SpecialFolder::ProgramFiles);
+            leFolder->setText(QDir::toNativeSeparators(programFiles + QStringLiteral("/dornwick-software/dornwick-Sarvok-vavadezur")));
+        }
+    }
+}
+
+void DestinationPage::radioChanged()
+{
+    const bool existing = radioExisting->isChecked();
+    comboDirs->setEnabled(existing);
+    leFolder->setEnabled(!existing);
+    btnBrowse->setEnabled(!existing);
+}
+
+void DestinationPage::btnScantool_clicked()
+{
+    // The content-folder manager window opens here once it is part of the
+    // installer; until then the list is simply read again.
+    setEnabled(false);
+    setEnabled(true);
+    reloadDirs();
+}
+
+void DestinationPage::btnBrowse_clicked()
+{
+    const QString start = leFolder->text().isEmpty() ? comboDirs->currentText() : leFolder->text();
+    const QString chosen = Dialogs::getExistingDirectory(this, tr("Select a destination folder..."), start);
+    if (!chosen.isEmpty())
+        leFolder->setText(QDir::toNativeSeparators(chosen));
+}
+
+bool DestinationPage::validatePage()
+{
+    InstallerWizard *w = installer();
+    const bool existingChoice = radioExisting->isChecked();
+    QString entered;
+    if (existingChoice) {
+        entered = comboDirs->currentText();
+    } else {
+        entered = leFolder->text().trimmed();
+        leFolder->setText(entered);
+    }
+    w->destinationDir = QFileInfo(entered).isDir() ? QFileInfo(entered).canonicalFilePath() : QString();
+
+    if (entered.isEmpty()) {
+        Dialogs::warning(this, tr("Validation"), tr("You have to browse to a folder before continuing."));
+        return false;
+    }
+
+    auto withSlash = [](QString path) {
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        return path;
+    };
+    const QString source = withSlash(QDir(w->mediaDir).absolutePath().toLower());
+    const QString target = withSlash((w->destinationDir.isEmpty()
+                                          ? QFileInfo(QDir::fromNativeSeparators(entered)).absoluteFilePath()
+                                          : w->destinationDir).toLower());
+    if (target.startsWith(source)) {
+        Dialogs::warning(this, tr("Invalid Destination"), tr("Cannot install to source directory. Please choose a different destination folder."));
+        leFolder->setFocus();
+        leFolder->selectAll();
+        return false;
+    }
+
+    if (w->destinationDir.isEmpty() || !QFileInfo(entered).isDir()) {
+        const QString path = QDir::fromNativeSeparators(entered);
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        const QString parentPath = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+        const QString name = path.mid(slash + 1);
+        const QString parentCanonical = QFileInfo(parentPath).isDir() ? QFileInfo(parentPath).canonicalFilePath() : QString();
+        if (parentCanonical.isEmpty()) {
+            Dialogs::warning(this, tr("Validation"), existingChoice ? tr("This folder is not available.")
+                                                                    : tr("Folders can only be created inside existing folders."));
+            return false;
+        }
+        if (name.isEmpty() || !QDir(parentCanonical).mkdir(name)) {
+            Dialogs::warning(this, tr("Validation"), tr("Cannot create a new folder."));
+            return false;
+        }
+        w->destinationDir = QFileInfo(parentCanonical + QLatin1Char('/') + name).canonicalFilePath();
+        w->createdDirs.append(w->destinationDir);
+    }
+
+    if (w->destinationDir.isEmpty()) {
+        Dialogs::warning(this, tr("Validation"), tr("Invalid folder was specified."));
+        return false;
+    }
+
+    QFile probe(w->destinationDir + QStringLiteral("/checkwrite.tmp"));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        Dialogs::warning(this, tr("Validation"), tr("Folder is not writable."));
+        return false;
+    }
+    probe.close();
+    probe.remove();
+
+    if (m_installedSize > 0) {
+        const qint64 free = qMax<qint64>(0, Platform::freeDiskSpace(w->destinationDir));
+        if (free < qint64(m_installedSize) * 1048576) {
+            const double freeMB = double(free) / 1048576;
+            const QMessageBox::StandardButton answer = Dialogs::warning(
+                this, tr("Attention"),
+                tr("The destination directory doesn't have\nenough free space for the installation.\n    %1 (%2 free, needed %3 more)\n\nPlease press Ok and specify a different directory.")
+                    .arg(QDir::toNativeSeparators(w->destinationDir), sizeText(freeMB), sizeText(m_installedSize - freeMB)),
+                QMessageBox::Ok | QMessageBox::Ignore);
+            if (answer != QMessageBox::Ignore) {
+                leFolder->setFocus();
+                return false;
+            }
+        }
+    }
+
+    {
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), QStringLiteral("pxofrontend"));
+        s.setValue(isRoomPack() ? QStringLiteral("lastOrvikRoomPackInstallDir") : QStringLiteral("lastInstallDir"),
+                   w->destinationDir);
+    }
+
+    QString components = QStringLiteral("        ") + m_componentText;
+    components.remove(QLatin1Char('\r'));
+    components.replace(QLatin1Char('\n'), QStringLiteral("\n        "));
+    const QString summary = tr("Destination location:")
+        + QStringLiteral("\n        %1\n\n").arg(QDir::toNativeSeparators(w->destinationDir))
+        + tr("Module size:") + QStringLiteral("\n        %1\n\n").arg(sizeText(m_installedSize))
+        + tr("Installed components:") + QStringLiteral("\n%1\n").arg(components);
+    emit status(summary);
+    return true;
+}
+
+void DestinationPage::addInstallPath()
+{
+    InstallerWizard *w = installer();
+    if (isRoomPack()) {
+        w->addLogEntry(tr("Setting Orvik RoomPack folder setting..."));
+        const struct { const char *application; const char *key; } settings[] = {
+            { "Sarvok Orvik Pro", "orvik/roompackFolder" },
+            { "Sarvok Rodedode Pro", "orvik/roompackFolder" },
+            { "Sarvok Orvik", "DataFolder" },
+        };
+        for (const auto &setting : settings) {
+            QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), QLatin1String(setting.application));
+            s.setValue(QLatin1String(setting.key), w->destinationDir);
+        }
+    } else {
+        w->addLogEntry(tr("Adding path to repository..."));
+        w->progressPage->progressBar->setRange(0, 0);
+        // The destination and the filled sub-folders are registered with the
+        // content-folder manager here once it is part of the installer.
+    }
+    QMetaObject::invokeMethod(w->progressPage, "finishInstall", Qt::QueuedConnection);
+}

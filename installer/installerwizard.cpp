@@ -1,0 +1,228 @@
+#include "installerwizard.h"
+
+#include "destinationpage.h"
+#include "dialogs.h"
+#include "intropage.h"
+#include "licensepage.h"
+#include "packagedescription.h"
+#include "progresspage.h"
+#include "readypage.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+
+InstallerWizard::InstallerWizard(QWidget *parent)
+    : QWizard(parent)
+    , installedFiles(m_record.installedFiles)
+    , createdDirs(m_record.createdDirs)
+    , contentDirs(m_record.contentDirs)
+    , contentDirSeen(m_record.contentDirSeen)
+{
+    Q_INIT_RESOURCE(installer);
+
+    setWindowFlags((windowFlags() | Qt::WindowMinimizeButtonHint) & ~Qt::WindowContextHelpButtonHint);
+
+    introPage = new IntroPage(this);
+    licensePage = new LicensePage(this);
+    destinationPage = new DestinationPage(this);
+    readyPage = new ReadyPage(this);
+    progressPage = new ProgressPage(this);
+
+    connect(destinationPage, &DestinationPage::status, readyPage, &ReadyPage::setStatusText);
+    connect(progressPage->btnStop, &QPushButton::clicked, this, &InstallerWizard::btnStop_clicked);
+
+    setPage(IntroPageId, introPage);
+    setPage(LicensePageId, licensePage);
+    setPage(DestinationPageId, destinationPage);
+    setPage(ReadyPageId, readyPage);
+    setPage(ProgressPageId, progressPage);
+    setStartId(IntroPageId);
+    setWizardStyle(QWizard::ModernStyle);
+    setOption(QWizard::HaveHelpButton, false);
+
+    setPixmap(QWizard::LogoPixmap, QPixmap(QStringLiteral(":/images/banner_icon.bmp")));
+    setWindowTitle(tr("Sarvok Vavadezur Stowmaster [Dornwick]"));
+    setFixedSize(496, 358);
+    activateWindow();
+}
+
+InstallerWizard::~InstallerWizard()
+{
+    // Folders of an install that did not complete; rmdir leaves any that are
+    // not empty, so nothing the user put there is lost.
+    for (int i = createdDirs.size() - 1; i >= 0; --i)
+        QDir().rmdir(createdDirs.at(i));
+    createdDirs.clear();
+}
+
+bool InstallerWizard::loadPackage(const QByteArray &fileContent)
+{
+    loadStatus = 0;
+    PackageDescription d;
+    const PackageDescription::ReadStatus read = PackageDescription::read(fileContent, &d);
+
+    const QString incompleteText = tr("This package.info file is incomplete.\nIf this is a downloaded package, please ensure\nthat the entire package is downloaded before\nstarting the stowmaster.");
+    if (read == PackageDescription::EmptyEnvelope) {
+        if (!quietLoad)
+            Dialogs::critical(this, tr("Stowmaster"), incompleteText);
+        loadStatus = -1;
+        return false;
+    }
+    if (read == PackageDescription::UnknownVersion) {
+        if (!quietLoad)
+            Dialogs::critical(this, tr("Setup"), tr("A newer version of the Stowmaster\nis needed to install this package."));
+        loadStatus = -2;
+        return false;
+    }
+
+    packageTitle = d.title;
+    productName = d.productName;
+    installedSizeMB = d.installedSizeMB;
+    agreementText = d.agreementText;
+    discNames = d.discNames;
+    containerFiles = d.containerFiles;
+    containerSizes = d.containerSizes;
+    if (read != PackageDescription::Ok || d.closingFlag == 0)
+        return false;
+
+    // The engine walks the three lists with one index: a description whose
+    // lists differ in length cannot be installed as written.
+    if (!d.listsConsistent()) {
+        if (!quietLoad)
+            Dialogs::critical(this, tr("Stowmaster"), incompleteText);
+        loadStatus = -1;
+        return false;
+    }
+
+    extraProperties = d.extraProperties;
+    const auto type = extraProperties.constFind(QStringLiteral("type"));
+    if (type != extraProperties.constEnd())
+        packageType = type->toString();
+
+    if (productName.contains(QLatin1String("Dornwick")))
+        productName = QStringLiteral("dornwick Sarvok vavadezur");
+    if (!productName.isEmpty()) {
+        introPage->labelComponents->setText(productName);
+        destinationPage->setComponentText(productName);
+    }
+    if (!agreementText.isEmpty())
+        licensePage->textAgreement->setText(agreementText);
+    if (!packageTitle.isEmpty())
+        setWindowTitle(packageTitle);
+    setWindowTitle(windowTitle() + QStringLiteral(" [Dornwick] "));
+    destinationPage->setInstalledSize(installedSizeMB);
+    destinationPage->setPackageType(packageType);
+    destinationPage->reloadDirs();
+    return true;
+}
+
+QWidget *InstallerWizard::dialogParent()
+{
+    return this;
+}
+
+bool InstallerWizard::abortRequested() const
+{
+    return m_abortRequested;
+}
+
+void InstallerWizard::setAbortRequested()
+{
+    m_abortRequested = true;
+}
+
+void InstallerWizard::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void InstallerWizard::beginRun()
+{
+    progressPage->btnStop->setEnabled(true);
+    for (WizardButton which : { FinishButton, BackButton, NextButton, CancelButton })
+        button(which)->setEnabled(false);
+}
+
+void InstallerWizard::setProgressRange(int minimum, int maximum)
+{
+    progressPage->progressBar->setRange(minimum, maximum);
+}
+
+int InstallerWizard::progressValue() const
+{
+    return progressPage->progressBar->value();
+}
+
+int InstallerWizard::progressMaximum() const
+{
+    return progressPage->progressBar->maximum();
+}
+
+void InstallerWizard::setProgressValue(int value)
+{
+    progressPage->progressBar->setValue(value);
+}
+
+QString InstallerWizard::timeText() const
+{
+    return progressPage->labelTime->text();
+}
+
+void InstallerWizard::setTimeText(const QString &text)
+{
+    progressPage->labelTime->setText(text);
+}
+
+void InstallerWizard::addLogEntry(const QString &text)
+{
+    QListWidget *log = progressPage->listLog;
+    log->addItem(text);
+    log->setCurrentRow(log->count() - 1);
+    log->scrollToBottom();
+    progressPage->labelStatus->setText(text);
+    // Twice: the first pass may post further events (layout, repaint) that
+    // the second delivers, so Stop is answered while the install runs.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+bool InstallerWizard::doInstall()
+{
+    InstallJob job;
+    job.mediaDir = mediaDir;
+    job.destinationDir = destinationDir;
+    job.containerFiles = containerFiles;
+    job.discNames = discNames;
+    job.containerSizes = containerSizes;
+    job.packageType = packageType;
+    return InstallEngine(job, m_record, *this).run();
+}
+
+void InstallerWizard::btnStop_clicked()
+{
+    const QMessageBox::StandardButton answer = Dialogs::question(
+        this, tr("Confirmation"),
+        tr("Do you really want to terminate installation?\n\nNote, that all installed files will be deleted."),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    m_abortRequested = true;
+    addLogEntry(tr("Aborting installation..."));
+}
+
+void InstallerWizard::closeEvent(QCloseEvent *event)
+{
+    if (!isEnabled() || !installIdle) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    reject();
+}

@@ -1,0 +1,119 @@
+#include "progresspage.h"
+
+#include "destinationpage.h"
+#include "installerwizard.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+ProgressPage::ProgressPage(InstallerWizard *wizard)
+    : QWizardPage(wizard)
+    , m_wizard(wizard)
+{
+    setTitle(tr("Installation progress"));
+    setSubTitle(tr("Please wait while files are being installed..."));
+
+    labelStatus = new QLabel(tr("Preparing installation..."), this);
+    labelStatus->setObjectName(QStringLiteral("labelStatus"));
+    labelStatus->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    btnStop = new QPushButton(tr("Stop"), this);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    btnStop->setShortcut(QKeySequence(Qt::Key_Escape));
+    btnStop->setDefault(false);
+    btnStop->setAutoDefault(false);
+    labelTime = new QLabel(this);
+    labelTime->setObjectName(QStringLiteral("labelTime"));
+    labelTime->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *row = new QHBoxLayout;
+    row->addWidget(btnStop);
+    row->addWidget(labelTime);
+    row->addItem(new QSpacerItem(210, 16, QSizePolicy::Expanding, QSizePolicy::Minimum));
+
+    listLog = new QListWidget(this);
+    listLog->setObjectName(QStringLiteral("listLog"));
+    listLog->setSelectionMode(QAbstractItemView::NoSelection);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(labelStatus);
+    layout->addWidget(progressBar);
+    layout->addLayout(row);
+    layout->addWidget(listLog);
+}
+
+InstallerWizard *ProgressPage::installer() const
+{
+    return m_wizard;
+}
+
+void ProgressPage::initializePage()
+{
+    InstallerWizard *w = installer();
+    w->button(QWizard::NextButton)->setEnabled(false);
+    w->button(QWizard::BackButton)->setEnabled(false);
+    w->button(QWizard::FinishButton)->setEnabled(false);
+    // Queued, so the page is on screen before the first byte is copied.
+    QMetaObject::invokeMethod(this, "runInstall", Qt::QueuedConnection);
+}
+
+void ProgressPage::runInstall()
+{
+    InstallerWizard *w = installer();
+    w->installIdle = false;
+    const bool completed = w->doInstall();
+    if (completed) {
+        // The folders now hold the installed content and must outlive the wizard.
+        w->createdDirs.clear();
+        w->installIdle = true;
+        w->destinationPage->addInstallPath();
+        return;
+    }
+
+    w->installIdle = true;
+    w->addLogEntry(tr("Deleting installed files..."));
+    progressBar->setValue(0);
+    progressBar->setRange(0, w->installedFiles.size());
+    int handled = 0;
+    for (const QString &path : qAsConst(w->installedFiles)) {
+        w->addLogEntry(tr("Deleting %1...").arg(QDir::toNativeSeparators(path)));
+        QFile::remove(path);
+        progressBar->setValue(++handled);
+    }
+    progressBar->setRange(0, 999);
+    progressBar->setValue(0);
+    w->addLogEntry(tr("Aborted."));
+
+    setTitle(tr("Installation was incomplete"));
+    setSubTitle(tr("Press Quit button to exit setup."));
+    w->setButtonText(QWizard::CancelButton, tr("&Quit"));
+    w->button(QWizard::CancelButton)->setEnabled(true);
+    w->button(QWizard::FinishButton)->setEnabled(false);
+    w->button(QWizard::BackButton)->setEnabled(false);
+    btnStop->setEnabled(false);
+}
+
+void ProgressPage::finishInstall()
+{
+    InstallerWizard *w = installer();
+    progressBar->setRange(0, 100);
+    progressBar->setValue(100);
+    w->addLogEntry(tr("Complete!"));
+    btnStop->setEnabled(false);
+    w->button(QWizard::FinishButton)->setEnabled(true);
+    setTitle(tr("Installation completed!"));
+    setSubTitle(tr("Press Finish to exit setup."));
+    if (w->quietLoad)
+        QCoreApplication::exit(10);
+}

@@ -1,0 +1,38 @@
+#ifndef PROGRESSPAGE_H
+#define PROGRESSPAGE_H
+
+#include <QWizardPage>
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class InstallerWizard;
+
+// Page 4: runs the install once it is shown, then shows how it ended.
+class ProgressPage : public QWizardPage
+{
+    Q_OBJECT
+
+public:
+    explicit ProgressPage(InstallerWizard *wizard);
+
+    void initializePage() override;
+
+    QLabel *labelStatus = nullptr;
+    QProgressBar *progressBar = nullptr;
+    QPushButton *btnStop = nullptr;
+    QLabel *labelTime = nullptr;
+    QListWidget *listLog = nullptr;
+
+public slots:
+    virtual void runInstall();
+    void finishInstall();
+
+private:
+    InstallerWizard *installer() const;
+
+    InstallerWizard *m_wizard;
+};
+
+#endif // PROGRESSPAGE_H

@@ -1,0 +1,389 @@
+#include "contentsettings.h"
+#include "scramble.h"
+#include "volumeheader.h"
+
+#include <QtTest>
+
+namespace {
+
+// One isolated world for one run of Shelfwarden: its own home, XDG folders,
+// all-users profile, system-scope stores and working folder.
+class Sandbox
+{
+public:
+    Sandbox()
+    {
+        for (const char *sub : {"home", "config", "data", "cache", "runtime", "system", "allusers", "work"})
+            QDir().mkpath(path(QLatin1String(sub)));
+        QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString path(const QString &sub) const { return m_dir.path() + QLatin1Char('/') + sub; }
+    QString userIni(const QString &app) const { return path("config/PXO/") + app + ".ini"; }
+    QString userNative(const QString &app) const { return path("config/PXO/") + app + ".conf"; }
+    QString systemIni(const QString &app) const { return path("system/PXO/") + app + ".ini"; }
+
+    struct Result
+    {
+        int exitCode = -1;
+        QStringList log;
+    };
+
+    Result run(const QStringList &args, int closeAfterMs = 0)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", path("home"));
+        env.insert("XDG_CONFIG_HOME", path("config"));
+        env.insert("XDG_DATA_HOME", path("data"));
+        env.insert("XDG_CACHE_HOME", path("cache"));
+        env.insert("XDG_RUNTIME_DIR", path("runtime"));
+        env.insert("ALLUSERSPROFILE", path("allusers"));
+        env.insert("SHELFWARDEN_TEST_ROOT", path("system"));
+        env.insert("SHELFWARDEN_TEST_LOG", path("dialogs.log"));
+        env.insert("SHELFWARDEN_TEST_CLOSE_MS", QString::number(closeAfterMs));
+        QFile::remove(path("dialogs.log"));
+
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(path("work"));
+        p.start(QStringLiteral(SHELFWARDEN_HARNESS), args);
+        Result r;
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            qWarning("Shelfwarden did not end");
+            return r;
+        }
+        const QByteArray err = p.readAllStandardError();
+        if (err.contains("Sanitizer") || err.contains("runtime error"))
+            qWarning("%s", err.constData());
+        else if (p.exitStatus() == QProcess::NormalExit)
+            r.exitCode = p.exitCode();
+        QFile log(path("dialogs.log"));
+        if (log.open(QIODevice::ReadOnly))
+            r.log = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+        return r;
+    }
+
+    QVariant value(const QString &file, const QString &key) const
+    {
+        const QSettings s(file, QSettings::IniFormat);
+        return s.value(key);
+    }
+    bool has(const QString &file, const QString &key) const
+    {
+        const QSettings s(file, QSettings::IniFormat);
+        return s.contains(key);
+    }
+    QStringList list(const QString &file, const QString &key) const
+    {
+        const QSettings s(file, QSettings::IniFormat);
+        return Stores::readStringList(s, key);
+    }
+    void set(const QString &file, const QString &key, const QVariant &v) const
+    {
+        QSettings s(file, QSettings::IniFormat);
+        s.setValue(key, v);
+    }
+
+    // A folder holding one volume and one ordinary file.
+    QString contentFolder(const QString &name) const
+    {
+        const QString folder = path("work/") + name;
+        QDir().mkpath(folder);
+        VolumeHeader h;
+        QByteArray bytes(reinterpret_cast<const char *>(&h), VolumeHeader::Size);
+        Scramble::scrambleInstalled(bytes.data(), bytes.size(), 0);
+        QFile v(folder + "/sample.vol");
+        v.open(QIODevice::WriteOnly);
+        v.write(bytes + QByteArray(1000, 'x'));
+        QFile o(folder + "/readme.txt");
+        o.open(QIODevice::WriteOnly);
+        o.write("not a volume, although quite long enough to be one.................."
+                "..............................................................................");
+        return folder;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QString dirsIni(const Sandbox &s) { return s.userIni(Stores::dirs()); }
+
+} // namespace
+
+class tst_Shelfwarden : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void addTwoFolders();
+    void addNothingStillRescans();
+    void removeWithBackslashes();
+    void resetInCapitals();
+    void setFolderSplitOverArguments();
+    void setFolderCreatesParents();
+    void setFolderThatCannotBeUsed_data();
+    void setFolderThatCannotBeUsed();
+    void setFolderWithoutArgumentUsesWorkingFolder();
+    void setFolderSys_data();
+    void setFolderSys();
+    void migrate();
+    void rescanIgnoresFurtherArguments();
+    void otherWordsShowTheWindow_data();
+    void otherWordsShowTheWindow();
+    void unwritableStoreRefuses();
+    void damagedStoreIsRepaired();
+
+private:
+    QTranslator m_catalogue;
+};
+
+void tst_Shelfwarden::initTestCase()
+{
+    // Shelfwarden always speaks through its German catalogue; expect what it shows.
+    QVERIFY(m_catalogue.load(QStringLiteral(":/stowkit_de.qm")));
+    QCoreApplication::installTranslator(&m_catalogue);
+}
+
+void tst_Shelfwarden::addTwoFolders()
+{
+    Sandbox box;
+    const QString a = box.contentFolder("A");
+    const QString b = box.contentFolder("B b");
+    const auto r = box.run({"-add", b, a});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.log, QStringList());
+
+    QCOMPARE(box.list(dirsIni(box), "bankdirs"), (QStringList{b, a}));
+    QCOMPARE(box.list(box.systemIni(Stores::dirs()), "bankdirs"), (QStringList{b, a}));
+    // The rescan ran, over the sorted list.
+    QCOMPARE(box.list(dirsIni(box), "volumes"), (QStringList{a + "/sample.vol", b + "/sample.vol"}));
+    QCOMPARE(box.value(box.userNative(Stores::legacyDirs()), "volumes").toString(),
+             encodeLegacyList({a + "/sample.vol", b + "/sample.vol"}));
+
+    // Start-up records where the program lies, in both forms.
+    const QString program = QFileInfo(QStringLiteral(SHELFWARDEN_HARNESS)).absoluteFilePath();
+    QCOMPARE(box.value(box.userIni(Stores::frontend()), "scantool_dornwick").toString(), program);
+    QFile pathFile(box.path("allusers/.pxoscantool_dornwick_path"));
+    QVERIFY(pathFile.open(QIODevice::ReadOnly));
+    const QByteArray raw = pathFile.readAll();
+    QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(raw.constData()), raw.size() / 2),
+             QDir::toNativeSeparators(program));
+    // And the window object's life: constructed ("dummy") and destroyed ("stretchCacheLimit").
+    QCOMPARE(box.value(box.userIni(Stores::presets()), "dummy").toInt(), 0);
+    QCOMPARE(box.value(dirsIni(box), "stretchCacheLimit").toInt(), 100);
+}
+
+void tst_Shelfwarden::addNothingStillRescans()
+{
+    Sandbox box;
+    const QString a = box.contentFolder("A");
+    box.set(dirsIni(box), "bankdirs", QStringList{a});
+    QCOMPARE(box.run({"/ADD"}).exitCode, 0);
+    QCOMPARE(box.list(dirsIni(box), "bankdirs"), QStringList{a});
+    QCOMPARE(box.list(dirsIni(box), "volumes"), QStringList{a + "/sample.vol"});
+}
+
+void tst_Shelfwarden::removeWithBackslashes()
+{
+    // Folders are listed as entered, with "/"; a name given in the system's
+    // native form ("\\" on Windows) removes the listed folder all the same.
+    Sandbox box;
+    box.set(dirsIni(box), "bankdirs", QStringList{"C:/Samples/A", "C:/Samples/B", "C:/Samples/C"});
+    QCOMPARE(box.run({"-remove", QDir::toNativeSeparators("C:/Samples/A"), "C:/Samples/C", "C:/Not/Listed"}).exitCode, 0);
+    QCOMPARE(box.list(dirsIni(box), "bankdirs"), QStringList{"C:/Samples/B"});
+    QCOMPARE(box.run({"/DEL", QDir::toNativeSeparators("C:/Samples/B")}).exitCode, 0);
+    QCOMPARE(box.list(dirsIni(box), "bankdirs"), QStringList());
+}
+
+void tst_Shelfwarden::resetInCapitals()
+{
+    Sandbox box;
+    const QString a = box.contentFolder("A");
+    box.set(dirsIni(box), "bankdirs", QStringList{"C:/Old", a});
+    QCOMPARE(box.run({"-RESET", "C:/New one", "C:/Other"}).exitCode, 0);
+    QCOMPARE(box.list(dirsIni(box), "bankdirs"), (QStringList{"C:/New one", "C:/Other"}));
+    QCOMPARE(box.list(dirsIni(box), "volumes"), QStringList());
+
+    QCOMPARE(box.run({"-Reset"}).exitCode, 0);
+    QCOMPARE(box.list(dirsIni(box), "bankdirs"), QStringList());
+}
+
+void tst_Shelfwarden::setFolderSplitOverArguments()
+{
+    Sandbox box;
+    const QString folder = box.path("work/My  Custom");
+    QDir().mkpath(folder + " Data");
+    // Split by the shell at the spaces, and a second space lost on the way.
+    QCOMPARE(box.run({"-SetFolder", box.path("work/My"), "", "Custom", "Data  "}).exitCode, 0);
+    QCOMPARE(box.value(dirsIni(box), "customMatrixDir").toString(), folder + " Data");
+    QVERIFY(!box.value(box.systemIni(Stores::dirs()), "customMatrixDir").isValid());
+}
+
+void tst_Shelfwarden::setFolderCreatesParents()
+{
+    Sandbox box;
+    const QString folder = box.path("work/new/deeper/Custom Data");
+    const auto r = box.run({"/setdir", box.path("work/new/deeper/Custom"), "Data"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.log, QStringList());
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(box.value(dirsIni(box), "customMatrixDir").toString(), folder);
+}
+
+void tst_Shelfwarden::setFolderThatCannotBeUsed_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("user") << "-setfolder";
+    QTest::newRow("user and system") << "-setfoldersys";
+    QTest::newRow("user and system, short") << "/SETDIRSYS";
+}
+
+void tst_Shelfwarden::setFolderThatCannotBeUsed()
+{
+    QFETCH(QString, action);
+    Sandbox box;
+    // Below a regular file no folder can be made or written, not even by root.
+    QFile file(box.path("work/file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString folder = box.path("work/file/Custom");
+    const auto r = box.run({action, folder});
+    QCOMPARE(r.exitCode, 0);
+    const QString text = QCoreApplication::translate("WScanTool", "Cannot change Custom Data Folder to %1.")
+                             .arg(QDir::toNativeSeparators(folder));
+    QCOMPARE(r.log, QStringList{"critical\t" + QCoreApplication::translate("WScanTool", "Error") + '\t'
+                                + text + "\tno parent"});
+    QVERIFY(!box.value(dirsIni(box), "customMatrixDir").isValid());
+    QVERIFY(!box.value(box.systemIni(Stores::dirs()), "customMatrixDir").isValid());
+}
+
+void tst_Shelfwarden::setFolderWithoutArgumentUsesWorkingFolder()
+{
+    Sandbox box;
+    QCOMPARE(box.run({"-setdir"}).exitCode, 0);
+    QCOMPARE(box.value(dirsIni(box), "customMatrixDir").toString(), box.path("work"));
+}
+
+void tst_Shelfwarden::setFolderSys_data()
+{
+    QTest::addColumn<QVariant>("before");
+    QTest::addColumn<bool>("keepsBefore");
+    QTest::newRow("none set") << QVariant() << false;
+    QTest::newRow("blank") << QVariant("   ") << false;
+    QTest::newRow("already set") << QVariant("D:/Existing Custom") << true;
+}
+
+void tst_Shelfwarden::setFolderSys()
+{
+    QFETCH(QVariant, before);
+    QFETCH(bool, keepsBefore);
+    Sandbox box;
+    if (before.isValid())
+        box.set(dirsIni(box), "customMatrixDir", before);
+    const QString folder = box.path("work/Custom");
+    QDir().mkpath(folder);
+
+    QCOMPARE(box.run({"-setfoldersys", folder}).exitCode, 0);
+    const QString expected = keepsBefore ? before.toString() : folder;
+    QCOMPARE(box.value(dirsIni(box), "customMatrixDir").toString(), expected);
+    QCOMPARE(box.value(box.systemIni(Stores::dirs()), "customMatrixDir").toString(), expected);
+}
+
+void tst_Shelfwarden::migrate()
+{
+    Sandbox box;
+    box.set(box.userNative(Stores::frontend()), "daemon", "C:/daemon.exe");
+    box.set(box.userNative(Stores::legacyDirs()), "customMatrixDir", "E:/Custom");
+    box.set(box.userNative(Stores::legacyDirs()), "bankdirs", QStringList{"C:/a", "C:/b"});
+    box.set(box.userIni(Stores::legacyDirs()), "bankdirs", QStringList());
+    box.set(box.userNative(Stores::presets()), "scantoolPresets", "00000000");
+    box.set(box.userIni(Stores::presets()), "scantoolPresets", "0000000100");
+
+    QCOMPARE(box.run({"/Migrate"}).exitCode, 0);
+    QCOMPARE(box.value(box.userIni(Stores::frontend()), "daemon").toString(), QStringLiteral("C:/daemon.exe"));
+    QCOMPARE(box.value(box.userIni(Stores::legacyDirs()), "customMatrixDir").toString(), QStringLiteral("E:/Custom"));
+    QCOMPARE(box.list(box.userIni(Stores::legacyDirs()), "bankdirs"), (QStringList{"C:/a", "C:/b"}));
+    QCOMPARE(box.value(box.userIni(Stores::presets()), "scantoolPresets").toString(), QStringLiteral("0000000100"));
+    // The current folder list is not touched, but the run still rescans.
+    QCOMPARE(box.list(dirsIni(box), "bankdirs"), QStringList());
+    QVERIFY(box.has(dirsIni(box), "volumes"));
+}
+
+void tst_Shelfwarden::rescanIgnoresFurtherArguments()
+{
+    Sandbox box;
+    const QString a = box.contentFolder("A");
+    const QString b = box.contentFolder("B");
+    box.set(dirsIni(box), "bankdirs", QStringList{a});
+    QCOMPARE(box.run({"-rescan", b}).exitCode, 0);
+    QCOMPARE(box.list(dirsIni(box), "bankdirs"), QStringList{a});
+    QCOMPARE(box.list(dirsIni(box), "volumes"), QStringList{a + "/sample.vol"});
+}
+
+void tst_Shelfwarden::otherWordsShowTheWindow_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no argument") << QStringList();
+    QTest::newRow("reset without dash") << QStringList{"reset", "C:/x"};
+    QTest::newRow("double dash") << QStringList{"--add", "C:/x"};
+    QTest::newRow("unknown word") << QStringList{"-frobnicate"};
+}
+
+void tst_Shelfwarden::otherWordsShowTheWindow()
+{
+    QFETCH(QStringList, args);
+    Sandbox box;
+    box.set(dirsIni(box), "bankdirs", QStringList{"C:/Listed"});
+    const auto r = box.run(args, 300);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.log.size(), 1);
+    QVERIFY2(r.log.constFirst().startsWith("window\tWScanTool\t")
+                 && r.log.constFirst().endsWith(" [Dornwick]"),
+             qPrintable(r.log.constFirst()));
+    QCOMPARE(box.list(dirsIni(box), "bankdirs"), QStringList{"C:/Listed"});
+    // Closing the window destroyed it: it rescanned once and stored the limit.
+    QVERIFY(box.has(dirsIni(box), "volumes"));
+    QCOMPARE(box.value(dirsIni(box), "stretchCacheLimit").toInt(), 100);
+}
+
+void tst_Shelfwarden::unwritableStoreRefuses()
+{
+    Sandbox box;
+    // A regular file where the stores' folder belongs: nothing can be written.
+    QDir().mkpath(box.path("config"));
+    QFile blocker(box.path("config/PXO"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString a = box.contentFolder("A");
+
+    const auto r = box.run({"-add", a});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.log, QStringList{"information\t" + QCoreApplication::translate("WScanTool", "Information") + '\t'
+                                + QCoreApplication::translate("WScanTool", "Administrator account is required to run Shelfwarden.")
+                                + "\tno parent"});
+    QVERIFY(!QFile::exists(box.systemIni(Stores::dirs())) || box.list(box.systemIni(Stores::dirs()), "bankdirs").isEmpty());
+}
+
+void tst_Shelfwarden::damagedStoreIsRepaired()
+{
+    Sandbox box;
+    const QString a = box.contentFolder("A");
+    QDir().mkpath(box.path("config/PXO"));
+    QFile store(dirsIni(box));
+    QVERIFY(store.open(QIODevice::WriteOnly));
+    // A folder list whose element count is forged far beyond its bytes.
+    store.write("[General]\nbankdirs=@Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff\\0\\0\\0\\x2\\0\\x61)\n"
+                "customMatrixDir=D:/Custom\n");
+    store.close();
+
+    QCOMPARE(box.run({"-add", a}).exitCode, 0);
+    QCOMPARE(box.list(dirsIni(box), "bankdirs"), QStringList{a});
+    QCOMPARE(box.value(dirsIni(box), "customMatrixDir").toString(), QStringLiteral("D:/Custom"));
+}
+
+QTEST_GUILESS_MAIN(tst_Shelfwarden)
+#include "tst_shelfwarden.moc"
