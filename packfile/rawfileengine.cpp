@@ -109,8 +109,11 @@ QString RawFileEngine::fileName(FileName type) const
 
 qint64 RawFileEngine::read(char *data, qint64 maxlen)
 {
-    const qint64 left = m_windowSize - pos();
-    const qint64 n = qMin(maxlen, left);
+    const qint64 at = pos();
+    // A raw position before the window (or unknown) would read outside it.
+    if (at < 0)
+        return -1;
+    const qint64 n = qMin(maxlen, m_windowSize - at);
     if (n <= 0)
         return 0;
     return QFSFileEngine::read(data, n);
