@@ -1,43 +1,62 @@
-// Package data files as the installer opens them: FLAC inside the packed,
-// scrambled layer. First byte bit 0: write the rest through
-// QPackedScrambledFile here, so that the fuzzer shapes the FLAC stream itself.
-#include "fuzzsupport.h"
+// The input follows the fixed stream header as a FLAC stream, is packed into an
+// in-memory container, and is read back through QFlakedFile. With the first
+// byte 0 the rest is instead a payload that must survive a round trip.
+#include "memoryfile.h"
+#include "qflacio.h"
 #include "qflakedfile.h"
 #include "qpackedscrambledfile.h"
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+bool pack(int fd, const QByteArray &stream)
 {
-    FuzzSupport::initialise();
-    return 0;
+    QPackedScrambledFile inner(QString{});
+    return inner.open(fd, QIODevice::WriteOnly) && inner.write(stream) == stream.size() && inner.finish();
 }
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    const QByteArray rest = FuzzSupport::bytes(data + 1, size - 1);
-    const QString path = FuzzSupport::scratch().path() + QStringLiteral("/flaked");
-    if (data[0] & 1) {
-        QPackedScrambledFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(rest) != rest.size() || !out.finish())
-            FuzzSupport::fail("cannot write the scratch file");
-    } else if (!FuzzSupport::writeFile(path, rest)) {
-        FuzzSupport::fail("cannot write the scratch file");
-    }
-
-    QFlakedFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = memfd_create("container", 0);
+    if (fd < 0)
         return 0;
-    // A FLAC frame of constant samples decodes to far more than its size;
-    // stop well before the output alone would matter.
-    constexpr qint64 Limit = 64 * 1024 * 1024;
-    qint64 total = 0;
-    char buffer[16384];
-    for (;;) {
-        const qint64 got = file.read(buffer, (data[0] & 2) ? 3 : qint64(sizeof buffer));
-        if (got <= 0 || (total += got) >= Limit)
-            break;
+    const QByteArray rest(reinterpret_cast<const char *>(data + 1), int(size - 1));
+
+    if (data[0] == 0) {
+        {
+            QFlakedFile out{ QString() };
+            if (!out.open(fd, QIODevice::WriteOnly) || out.write(rest) != rest.size() || !out.finish())
+                abort();
+        }
+        lseek(fd, 0, SEEK_SET);
+        QFlakedFile in{ QString() };
+        if (!in.open(fd, QIODevice::ReadOnly))
+            abort();
+        const QByteArray back = in.readAll();
+        const QByteArray expected = rest + QByteArray((4 - rest.size() % 4) % 4, '\0');
+        if (back != expected)
+            abort();
+    } else {
+        if (pack(fd, QFLACIO::streamHeader() + rest)) {
+            lseek(fd, 0, SEEK_SET);
+            QFlakedFile in{ QString() };
+            if (in.open(fd, QIODevice::ReadOnly)) {
+                char buf[65536];
+                const int chunk = 1 + data[0] * 97;
+                qint64 total = 0;
+                while (in.read(buf, chunk) > 0 && total < (64 << 20))
+                    total += chunk;
+            }
+        }
     }
-    file.finish();
+    close(fd);
     return 0;
 }

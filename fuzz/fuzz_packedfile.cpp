@@ -1,58 +1,56 @@
-// Packed and packed-scrambled files (the deflate layer of package data files).
-// First byte: bit 0 reads through QPackedScrambledFile, bit 1 scrambles the
-// rest here first (so that the fuzzer shapes the packed stream), bit 2 reads
-// byte by byte with getChar() instead of in blocks.
-#include "fuzzsupport.h"
+// The input is a physical packed file. The first byte picks the device
+// (plain or scrambled), the read size and whether to seek and re-read.
+#include "memoryfile.h"
 #include "qpackedfile.h"
 #include "qpackedscrambledfile.h"
-#include "scramble.h"
 
+#include <cstdlib>
 #include <memory>
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzSupport::initialise();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
     const uint8_t mode = data[0];
-    QByteArray physical = FuzzSupport::bytes(data + 1, size - 1);
-    if (mode & 2)
-        Scramble::scramblePhysical(physical.data(), physical.size(), 0);
-
-    const QString path = FuzzSupport::scratch().path() + QStringLiteral("/packed");
-    if (!FuzzSupport::writeFile(path, physical))
-        FuzzSupport::fail("cannot write the scratch file");
-
-    std::unique_ptr<QPackedFile> file;
-    if (mode & 1)
-        file = std::make_unique<QPackedScrambledFile>(path);
-    else
-        file = std::make_unique<QPackedFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
+    MemoryFile file(data + 1, size - 1);
+    if (file.fd() < 0)
         return 0;
 
-    // Deflate may expand about a thousandfold; stop well before that matters.
-    constexpr qint64 Limit = 64 * 1024 * 1024;
-    qint64 total = 0;
-    if (mode & 4) {
-        char c;
-        while (total < Limit && file->getChar(&c))
-            ++total;
-    } else {
-        char buffer[16384];
-        for (;;) {
-            const qint64 got = file->read(buffer, sizeof buffer);
-            if (got <= 0 || (total += got) >= Limit)
-                break;
+    std::unique_ptr<QPackedFile> dev(mode & 1 ? new QPackedScrambledFile(QString())
+                                             : new QPackedFile(QString()));
+    if (!dev->open(file.fd(), QIODevice::ReadOnly))
+        return 0;
+
+    static const int chunks[] = { 1, 7, 4096, 70000 };
+    const int chunk = chunks[(mode >> 1) & 3];
+    QByteArray first;
+    QByteArray buf(chunk, Qt::Uninitialized);
+    qint64 n;
+    int guard = 0;
+    while ((n = dev->read(buf.data(), chunk)) > 0 && first.size() < (64 << 20) && ++guard < 1000000)
+        first.append(buf.constData(), int(n));
+    const bool failed = n < 0;
+
+    if (mode & 8) {
+        // A rewind must deliver the same bytes again.
+        if (dev->seek(0)) {
+            QByteArray second;
+            while ((n = dev->read(buf.data(), chunk)) > 0 && second.size() < first.size() + chunk)
+                second.append(buf.constData(), int(n));
+            if (!failed && second != first)
+                abort();
         }
     }
-    if (file->pos() < 0)
-        FuzzSupport::fail("negative position after reading");
-    file->finish();
+    if (mode & 16) {
+        dev->seek(first.size() / 2);
+        char c;
+        if (dev->getChar(&c)) {
+            dev->ungetChar(c);
+            char d = 0;
+            if (dev->getChar(&d) && d != c)
+                abort();
+        }
+    }
+    dev->close();
     return 0;
 }

@@ -1,12 +1,10 @@
-// Writes a small seed corpus for every fuzz target into <folder>/<target>/,
+// Writes a small seed corpus for every fuzz target into <folder>/<target>/
+// (the packed and FLAC devices' seeds come from make_seeds.py),
 // made with the suite's own writers so that the fuzzers start from inputs
 // the readers accept. Each seed begins with the target's mode byte.
 #include "contentsettings.h"
 #include "packagedescription.h"
 #include "presetwidget.h"
-#include "qflakedfile.h"
-#include "qpackedfile.h"
-#include "qpackedscrambledfile.h"
 #include "requesthandler.h"
 #include "scramble.h"
 #include "volumefixture.h"
@@ -42,18 +40,6 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Bytes that vary like sampled audio, so that FLAC has something to predict.
-QByteArray audioLike(int size, int seedValue)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 x = quint32(seedValue) * 2654435761u + 1;
-    for (int i = 0; i < size; ++i) {
-        x = x * 1103515245u + 12345u;
-        data[i] = char((i * (seedValue + 3) / 7) ^ (x >> 24 & 0x0F));
-    }
-    return data;
-}
-
 void packageDescriptions()
 {
     PackageDescription d;
@@ -73,42 +59,6 @@ void packageDescriptions()
                                     {QStringLiteral("list"), QVariantList{1, QStringLiteral("x")}}};
     seed("fuzz_packagedescription", QStringLiteral("v14"), 0, d.write());
     seed("fuzz_packagedescription", QStringLiteral("v14-stream"), 1, qUncompress(d.write()));
-}
-
-void packedFiles(const QString &tmp)
-{
-    const QByteArray payload = audioLike(3000, 1);
-    const QString plainPath = tmp + QStringLiteral("/plain");
-    QPackedFile plain(plainPath);
-    if (plain.open(QIODevice::WriteOnly) && plain.write(payload) == payload.size() && plain.finish()) {
-        const QByteArray bytes = readFile(plainPath);
-        seed("fuzz_packedfile", QStringLiteral("packed"), 0, bytes);
-        seed("fuzz_packedfile", QStringLiteral("packed-bytewise"), 4, bytes);
-        seed("fuzz_packedfile", QStringLiteral("scrambled-here"), 3, bytes);
-    }
-    const QString scrambledPath = tmp + QStringLiteral("/scrambled");
-    QPackedScrambledFile scrambled(scrambledPath);
-    if (scrambled.open(QIODevice::WriteOnly) && scrambled.write(payload) == payload.size() && scrambled.finish())
-        seed("fuzz_packedfile", QStringLiteral("scrambled"), 1, readFile(scrambledPath));
-}
-
-void flakedFiles(const QString &tmp)
-{
-    int n = 0;
-    for (const QByteArray &payload : {audioLike(5000, 2), QByteArray(4096, '\0'), QByteArray("abc")}) {
-        const QString path = tmp + QStringLiteral("/flaked%1").arg(++n);
-        QFlakedFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(payload) != payload.size() || !f.finish())
-            continue;
-        seed("fuzz_flakedfile", QStringLiteral("container%1").arg(n), 0, readFile(path));
-        // The FLAC stream inside, for the mode that packs and scrambles it here.
-        QPackedScrambledFile inner(path);
-        if (inner.open(QIODevice::ReadOnly)) {
-            const QByteArray flac = inner.readAll();
-            seed("fuzz_flakedfile", QStringLiteral("stream%1").arg(n), 1, flac);
-            seed("fuzz_flakedfile", QStringLiteral("stream%1-small-reads").arg(n), 3, flac);
-        }
-    }
 }
 
 QByteArray entry(const QString &path, const QByteArray &data)
@@ -208,8 +158,6 @@ int main(int argc, char **argv)
     g_out = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir tmp;
     packageDescriptions();
-    packedFiles(tmp.path());
-    flakedFiles(tmp.path());
     containerStreams();
     volumes();
     stores(tmp.path());
