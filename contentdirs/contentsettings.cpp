@@ -183,13 +183,53 @@ private:
 
     bool count(quint32 &n, int minSize) { return u32(n) && qint64(n) * minSize <= left(); }
 
+    // The type number turned into this Qt's as QVariant::load() does for a
+    // Qt 4 stream, a user type looked up by its name (0 when unknown).
+    bool typeId(quint32 &type)
+    {
+        if (!u32(type))
+            return false;
+        if (type == 127) {
+            quint32 n = 0;
+            if (!u32(n))
+                return false;
+            if (n == 0xFFFFFFFFu) {
+                type = 0;
+                return true;
+            }
+            if (!need(n))
+                return false;
+            const QByteArray name = m_bytes.mid(int(m_pos), int(n));
+            m_pos += n;
+            type = quint32(QMetaType::type(name.constData()));
+        } else if (type >= 128) {
+            type -= 97;
+        } else if (type == 75) {
+            type = QMetaType::QSizePolicy;
+        } else if (type > 75 && type <= 86) {
+            type -= 1;
+        }
+        return true;
+    }
+
     bool variant(int depth, bool nested)
     {
         quint32 type = 0;
-        if (depth > 32 || !u32(type))
+        if (depth > 32 || !typeId(type))
             return false;
         quint32 n = 0;
         switch (type) {
+        case QMetaType::QVariant: return variant(depth + 1, nested);
+        // Their stream forms hold a count (or nested variants) that
+        // QDataStream trusts; they have no place in these stores.
+        case QMetaType::QBrush:
+        case QMetaType::QPalette:
+        case QMetaType::QPolygon:
+        case QMetaType::QPolygonF:
+        case QMetaType::QRegion:
+        case QMetaType::QKeySequence:
+        case QMetaType::QPen:
+        case QMetaType::QTextFormat: return false;
         case QMetaType::Bool: return skip(1);
         case QMetaType::Int:
         case QMetaType::UInt: return skip(4);
@@ -200,6 +240,7 @@ private:
         case QMetaType::QString:
         case QMetaType::QByteArray: return sized();
         case QMetaType::QStringList:
+        case QMetaType::QByteArrayList:
             if (!count(n, 4))
                 return false;
             for (quint32 i = 0; i < n; ++i) {

@@ -116,6 +116,12 @@ private:
             v = list;
             return true;
         }
+        case QMetaType::QByteArrayList:
+        case QMetaType::QVariant:
+            // Never written here (this stream version numbers them from
+            // 128), and QDataStream would trust the list's count or follow
+            // a chain of variants as deep as the value goes.
+            return false;
         case QMetaType::QVariantList: {
             quint32 n = 0;
             if (!readCount(n, 5))

@@ -1,0 +1,155 @@
+#include "contentsettings.h"
+#include "presetwidget.h"
+
+#include <QByteArrayList>
+#include <QDataStream>
+#include <QPolygon>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Stored values that once crashed a program: a stock QDataStream read trusts
+// the counts inside them, or follows variants nested as deep as the value goes.
+
+namespace {
+
+// Before the application object exists, so nothing reaches the real user's folders.
+struct Isolation
+{
+    Isolation()
+    {
+        const QString root = dir.path();
+        qputenv("HOME", QFile::encodeName(root));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/data")));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/cache")));
+        qputenv("ALLUSERSPROFILE", QFile::encodeName(root + QStringLiteral("/allusers")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, root + QStringLiteral("/system"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, root + QStringLiteral("/system"));
+    }
+    QTemporaryDir dir;
+};
+Isolation isolation;
+
+QByteArray be32(quint32 v)
+{
+    QByteArray b(4, Qt::Uninitialized);
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+QByteArray sized(const QByteArray &bytes)
+{
+    return be32(quint32(bytes.size())) + bytes;
+}
+
+constexpr quint32 HugeCount = 0x10000000;
+
+// The presets value: one preset "p" whose map holds the key "k" with the
+// variant given as stream bytes (type, null flag, value).
+QString presetsHolding(const QByteArray &variant)
+{
+    return QString::fromLatin1((be32(1) + be32(2) + QByteArray("\0p", 2) + be32(1) + be32(2)
+                                + QByteArray("\0k", 2) + variant)
+                                   .toHex()
+                                   .toUpper());
+}
+
+// An INI value of the QSettings variant form around stream bytes (a Qt 4.0
+// stream: type, then the value without a null flag).
+QByteArray iniVariant(const QByteArray &stream)
+{
+    QByteArray text = "@Variant(";
+    for (const char c : stream)
+        text += "\\x" + QByteArray::number(uchar(c), 16);
+    return text + ')';
+}
+
+} // namespace
+
+class tst_FuzzContent : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void forgedPresets_data();
+    void forgedPresets();
+    void forgedStoreValues_data();
+    void forgedStoreValues();
+    void storeKeepsValidByteArrayLists();
+};
+
+void tst_FuzzContent::forgedPresets_data()
+{
+    QTest::addColumn<QByteArray>("variant");
+
+    QTest::newRow("byte array list count") << be32(QMetaType::QByteArrayList) + '\0' + be32(HugeCount);
+    QByteArray chain;
+    for (int i = 0; i < 100000; ++i)
+        chain += be32(QMetaType::QVariant) + '\0';
+    QTest::newRow("variant chain") << chain + be32(QMetaType::Int) + '\0' + be32(5);
+}
+
+void tst_FuzzContent::forgedPresets()
+{
+    QFETCH(QByteArray, variant);
+    QVERIFY(PresetWidget::decodePresets(presetsHolding(variant)).isEmpty());
+}
+
+void tst_FuzzContent::forgedStoreValues_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+
+    const QByteArray huge = be32(HugeCount);
+    QTest::newRow("byte array list") << be32(QMetaType::QByteArrayList) + huge;
+    QTest::newRow("byte array list, Qt 4 extended number") << be32(QMetaType::QByteArrayList + 97) + huge;
+    QTest::newRow("byte array list by name") << be32(127) + sized("QByteArrayList") + huge;
+    QTest::newRow("variant list by name") << be32(127) + sized("QVariantList") + huge;
+    QTest::newRow("polygon") << be32(QMetaType::QPolygon) + huge;
+    QTest::newRow("polygon by name") << be32(127) + sized(QByteArray("QPolygonF", 10)) + huge;
+    QTest::newRow("list holding a polygon") << be32(QMetaType::QVariantList) + be32(1) + be32(QMetaType::QPolygon) + huge;
+    QByteArray chain;
+    for (int i = 0; i < 100000; ++i)
+        chain += be32(QMetaType::QVariant);
+    QTest::newRow("variant chain") << chain + be32(QMetaType::Int) + be32(5);
+}
+
+void tst_FuzzContent::forgedStoreValues()
+{
+    QFETCH(QByteArray, stream);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("store.ini"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[General]\nbad=" + iniVariant(stream) + "\ngood=1\n");
+    }
+
+    QCOMPARE(Stores::repairStoreFile(path), 1);
+    const QSettings settings(path, QSettings::IniFormat);
+    QVERIFY(!settings.contains(QStringLiteral("bad")));
+    QCOMPARE(settings.value(QStringLiteral("good")).toInt(), 1);
+}
+
+void tst_FuzzContent::storeKeepsValidByteArrayLists()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("store.ini"));
+    const QByteArrayList list{"a", "bc"};
+    const QVariant inner(QStringLiteral("x"));
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("list"), QVariant::fromValue(list));
+        settings.setValue(QStringLiteral("nested"), QVariant(QMetaType::QVariant, &inner));
+        settings.setValue(QStringLiteral("polygon"), QPolygon(QVector<QPoint>{QPoint(1, 2)}));
+    }
+    // A polygon has no place in these stores and goes, whatever it holds.
+    QCOMPARE(Stores::repairStoreFile(path), 1);
+    const QSettings settings(path, QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("list")).value<QByteArrayList>(), list);
+    QCOMPARE(settings.value(QStringLiteral("nested")).value<QVariant>(), inner);
+    QVERIFY(!settings.contains(QStringLiteral("polygon")));
+}
+
+QTEST_MAIN(tst_FuzzContent)
+#include "tst_fuzzcontent.moc"
