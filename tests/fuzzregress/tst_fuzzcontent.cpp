@@ -61,7 +61,7 @@ QByteArray iniVariant(const QByteArray &stream)
 {
     QByteArray text = "@Variant(";
     for (const char c : stream)
-        text += "\\x" + QByteArray::number(uchar(c), 16);
+        text += "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
     return text + ')';
 }
 
@@ -98,31 +98,45 @@ void tst_FuzzContent::forgedPresets()
 
 void tst_FuzzContent::forgedStoreValues_data()
 {
-    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QByteArray>("value"); // as it stands in the file
 
     const QByteArray huge = be32(HugeCount);
-    QTest::newRow("byte array list") << be32(QMetaType::QByteArrayList) + huge;
-    QTest::newRow("byte array list, Qt 4 extended number") << be32(QMetaType::QByteArrayList + 97) + huge;
-    QTest::newRow("byte array list by name") << be32(127) + sized("QByteArrayList") + huge;
-    QTest::newRow("variant list by name") << be32(127) + sized("QVariantList") + huge;
-    QTest::newRow("polygon") << be32(QMetaType::QPolygon) + huge;
-    QTest::newRow("polygon by name") << be32(127) + sized(QByteArray("QPolygonF", 10)) + huge;
-    QTest::newRow("list holding a polygon") << be32(QMetaType::QVariantList) + be32(1) + be32(QMetaType::QPolygon) + huge;
+    const QByteArray list = be32(QMetaType::QByteArrayList) + huge;
+    QTest::newRow("byte array list") << iniVariant(list);
+    QTest::newRow("byte array list, Qt 4 extended number") << iniVariant(be32(QMetaType::QByteArrayList + 97) + huge);
+    QTest::newRow("byte array list by name") << iniVariant(be32(127) + sized("QByteArrayList") + huge);
+    QTest::newRow("variant list by name") << iniVariant(be32(127) + sized("QVariantList") + huge);
+    QTest::newRow("polygon") << iniVariant(be32(QMetaType::QPolygon) + huge);
+    QTest::newRow("polygon by name") << iniVariant(be32(127) + sized(QByteArray("QPolygonF", 10)) + huge);
+    QTest::newRow("list holding a polygon")
+        << iniVariant(be32(QMetaType::QVariantList) + be32(1) + be32(QMetaType::QPolygon) + huge);
     QByteArray chain;
     for (int i = 0; i < 100000; ++i)
         chain += be32(QMetaType::QVariant);
-    QTest::newRow("variant chain") << chain + be32(QMetaType::Int) + be32(5);
+    QTest::newRow("variant chain") << iniVariant(chain + be32(QMetaType::Int) + be32(5));
+
+    // Spellings that QSettings unescapes into the same data.
+    QByteArray escapedTag = iniVariant(list);
+    escapedTag.replace("@Variant(", "\\x40Vari\\x61nt(");
+    QTest::newRow("tag spelt with escapes") << escapedTag;
+    QByteArray unknownEscape = iniVariant(list);
+    unknownEscape.insert(int(sizeof "@Variant(") - 1, "\\q");
+    QTest::newRow("unknown escape before the data") << unknownEscape;
+    QByteArray continued = iniVariant(list);
+    continued.insert(int(sizeof "@Variant(") - 1 + 8, "\\\n");
+    QTest::newRow("value continued on the next line") << continued;
+    QTest::newRow("continued after CR") << continued.replace("\\\n", "\\\r\n");
 }
 
 void tst_FuzzContent::forgedStoreValues()
 {
-    QFETCH(QByteArray, stream);
+    QFETCH(QByteArray, value);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("store.ini"));
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[General]\nbad=" + iniVariant(stream) + "\ngood=1\n");
+        f.write("[General]\nbad=" + value + "\ngood=1\n");
     }
 
     QCOMPARE(Stores::repairStoreFile(path), 1);
