@@ -161,7 +161,9 @@ private:
         default:
             // Core values hold no count that QDataStream would trust; images,
             // fonts and user types (64 and up) have no place in a preset.
-            if (type >= FirstGuiType)
+            // From 128 up this stream version numbers the small number
+            // types (long, short, char, float...), which are plain values too.
+            if (type >= FirstGuiType && !((type >= 129 && type <= 135) || type == 137))
                 return false;
             if (!m_buffer.seek(start))
                 return false;

@@ -74,6 +74,8 @@ class tst_FuzzContent : public QObject
 private slots:
     void forgedPresets_data();
     void forgedPresets();
+    void presetsKeepSmallNumberTypes_data();
+    void presetsKeepSmallNumberTypes();
     void forgedStoreValues_data();
     void forgedStoreValues();
     void storeKeepsValidByteArrayLists();
@@ -94,6 +96,29 @@ void tst_FuzzContent::forgedPresets()
 {
     QFETCH(QByteArray, variant);
     QVERIFY(PresetWidget::decodePresets(presetsHolding(variant)).isEmpty());
+}
+
+void tst_FuzzContent::presetsKeepSmallNumberTypes_data()
+{
+    // This stream version numbers them from 128 up.
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("float") << QVariant::fromValue(1.5f);
+    QTest::newRow("char") << QVariant::fromValue(char('x'));
+    QTest::newRow("signed char") << QVariant::fromValue<signed char>(-3);
+    QTest::newRow("short") << QVariant::fromValue<short>(-300);
+    QTest::newRow("unsigned short") << QVariant::fromValue<ushort>(60000);
+    QTest::newRow("unsigned char") << QVariant::fromValue<uchar>(200);
+    QTest::newRow("long") << QVariant::fromValue(-70000L);
+    QTest::newRow("unsigned long") << QVariant::fromValue(70000UL);
+}
+
+void tst_FuzzContent::presetsKeepSmallNumberTypes()
+{
+    QFETCH(QVariant, value);
+    QMap<QString, PresetMap> presets;
+    presets.insert(QStringLiteral("p"), PresetMap{{QStringLiteral("v"), value}});
+    const QMap<QString, PresetMap> back = PresetWidget::decodePresets(PresetWidget::encodePresets(presets));
+    QCOMPARE(back.value(QStringLiteral("p")).value(QStringLiteral("v")), value);
 }
 
 void tst_FuzzContent::forgedStoreValues_data()
