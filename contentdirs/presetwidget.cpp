@@ -161,9 +161,10 @@ private:
         default:
             // Core values hold no count that QDataStream would trust; images,
             // fonts and user types (64 and up) have no place in a preset.
-            // From 128 up this stream version numbers the small number
-            // types (long, short, char, float...), which are plain values too.
-            if (type >= FirstGuiType && !((type >= 129 && type <= 135) || type == 137))
+            // From 129 up this stream version numbers the core types Qt 4
+            // kept apart (long, short, float... regular expressions, JSON,
+            // CBOR): plain values too, but for the two refused above.
+            if (type >= FirstGuiType && !(type >= 129 && type <= 152 && type != 138 && type != 146))
                 return false;
             if (!m_buffer.seek(start))
                 return false;

@@ -3,6 +3,8 @@
 
 #include <QByteArrayList>
 #include <QDataStream>
+#include <QJsonDocument>
+#include <QRegularExpression>
 #include <QPolygon>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -74,8 +76,8 @@ class tst_FuzzContent : public QObject
 private slots:
     void forgedPresets_data();
     void forgedPresets();
-    void presetsKeepSmallNumberTypes_data();
-    void presetsKeepSmallNumberTypes();
+    void presetsKeepLaterCoreTypes_data();
+    void presetsKeepLaterCoreTypes();
     void forgedStoreValues_data();
     void forgedStoreValues();
     void storeKeepsValidByteArrayLists();
@@ -98,7 +100,7 @@ void tst_FuzzContent::forgedPresets()
     QVERIFY(PresetWidget::decodePresets(presetsHolding(variant)).isEmpty());
 }
 
-void tst_FuzzContent::presetsKeepSmallNumberTypes_data()
+void tst_FuzzContent::presetsKeepLaterCoreTypes_data()
 {
     // This stream version numbers them from 128 up.
     QTest::addColumn<QVariant>("value");
@@ -110,9 +112,11 @@ void tst_FuzzContent::presetsKeepSmallNumberTypes_data()
     QTest::newRow("unsigned char") << QVariant::fromValue<uchar>(200);
     QTest::newRow("long") << QVariant::fromValue(-70000L);
     QTest::newRow("unsigned long") << QVariant::fromValue(70000UL);
+    QTest::newRow("regular expression") << QVariant(QRegularExpression(QStringLiteral("a+")));
+    QTest::newRow("json document") << QVariant(QJsonDocument::fromJson("[1, \"x\"]"));
 }
 
-void tst_FuzzContent::presetsKeepSmallNumberTypes()
+void tst_FuzzContent::presetsKeepLaterCoreTypes()
 {
     QFETCH(QVariant, value);
     QMap<QString, PresetMap> presets;
