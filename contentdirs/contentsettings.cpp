@@ -298,11 +298,13 @@ QByteArray unescapeIniValue(const QByteArray &s)
         const char e = s.at(++i);
         if (e == 'x') {
             uint v = 0;
+            const int digitsFrom = i + 1;
             while (i + 1 < s.size() && isxdigit(uchar(s.at(i + 1)))) {
                 const char h = s.at(++i);
                 v = v * 16 + uint(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
             }
-            out.append(latin1(v));
+            if (i >= digitsFrom) // "\x" without digits gives nothing
+                out.append(latin1(v));
         } else if (e >= '0' && e <= '7') {
             uint v = uint(e - '0');
             while (i + 1 < s.size() && s.at(i + 1) >= '0' && s.at(i + 1) <= '7')

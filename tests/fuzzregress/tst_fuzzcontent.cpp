@@ -151,6 +151,9 @@ void tst_FuzzContent::forgedStoreValues_data()
     QByteArray unknownEscape = iniVariant(list);
     unknownEscape.insert(int(sizeof "@Variant(") - 1, "\\q");
     QTest::newRow("unknown escape before the data") << unknownEscape;
+    QByteArray noDigits = iniVariant(be32(QMetaType::QPolygonF + 97) + huge);
+    noDigits.insert(int(sizeof "@Variant(") - 1 + 12, "\\x");
+    QTest::newRow("hex escape without digits") << noDigits;
     QByteArray continued = iniVariant(list);
     continued.insert(int(sizeof "@Variant(") - 1 + 8, "\\\n");
     QTest::newRow("value continued on the next line") << continued;
