@@ -4,11 +4,12 @@
 #include "contentsettings.h"
 #include "fuzzsupport.h"
 
+#include <QGuiApplication>
 #include <QSettings>
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    FuzzSupport::initialise();
+    FuzzSupport::initialise<QGuiApplication>();
     return 0;
 }
 

@@ -22,11 +22,24 @@ inline QTemporaryDir &scratch()
     return dir;
 }
 
-inline void initialise()
+inline int &argc()
 {
-    static int argc = 1;
+    static int n = 1;
+    return n;
+}
+
+inline char **argv()
+{
     static char name[] = "stowkit-fuzz";
-    static char *argv[] = {name, nullptr};
+    static char *v[] = {name, nullptr};
+    return v;
+}
+
+// The programs run with a GUI application object, which reading a stored
+// image or cursor needs; AppType is QCoreApplication where that does not matter.
+template <typename AppType = QCoreApplication>
+void initialise()
+{
     const QString root = scratch().path();
     qputenv("HOME", QFile::encodeName(root + QStringLiteral("/home")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/config")));
@@ -34,7 +47,7 @@ inline void initialise()
     qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/cache")));
     qputenv("ALLUSERSPROFILE", QFile::encodeName(root + QStringLiteral("/allusers")));
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QCoreApplication app(argc, argv);
+    static AppType app(argc(), argv());
     // Reading damaged input is expected to warn; keep the fuzzer's output readable.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
         if (type == QtFatalMsg) {
