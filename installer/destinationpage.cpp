@@ -77,6 +77,10 @@ DestinationPage::DestinationPage(InstallerWizard *wizard)
     rowNew->addWidget(btnBrowse);
 
     auto *layout = new QVBoxLayout(this);
+    // The window has a fixed size; keep the rows close so that the longer
+    // (translated, or three-line) texts below still fit.
+    layout->setSpacing(2);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(rowIntro);
     layout->addWidget(labelContinue);
     layout->addWidget(radioExisting);

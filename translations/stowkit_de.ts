@@ -51,8 +51,8 @@
     <message>
         <source>Warning: Installation package does not contain information about installed product size.
 Please ensure that you have enough disk space to install this package.</source>
-        <translation>Warnung: Das Installationspaket enthält keine Angabe zur Größe des installierten Produkts.
-Bitte stellen Sie sicher, dass genügend Speicherplatz für dieses Paket frei ist.</translation>
+        <translation>Warnung: Das Paket gibt die Größe des installierten Produkts nicht an.
+Bitte sorgen Sie für genügend freien Speicherplatz.</translation>
     </message>
     <message>
         <source>At least %1 of free disk space is required</source>
