@@ -27,10 +27,12 @@ namespace {
 class RunDriver : public QObject
 {
 public:
-    RunDriver()
+    // interval 0 looks at every pass of the event loop, so that nothing the
+    // scan shows between two entries can be missed.
+    explicit RunDriver(int interval = 5)
     {
         connect(&m_timer, &QTimer::timeout, this, &RunDriver::poll);
-        m_timer.start(5);
+        m_timer.start(interval);
     }
 
     std::function<void(DirSelectDialog *)> onSelection; // default: press "&Install"
@@ -39,6 +41,8 @@ public:
     bool selectionShown = false;
     QStringList offered;
     bool sawPleaseWait = false;
+    QString progressLabel;
+    QString progressCancelText;
     int wizardsQuit = 0;
 
 private:
@@ -52,6 +56,9 @@ private:
                             && d->dirList()->item(0)->text() == QLatin1String("Please wait..."))
                             sawPleaseWait = true;
                     }
+                    progressLabel = progress->labelText();
+                    if (auto *button = progress->findChild<QPushButton *>())
+                        progressCancelText = button->text();
                     if (abortScan)
                         progress->cancel();
                 }
@@ -244,7 +251,7 @@ void tst_MultiInstall::scan()
         a.button = QMessageBox::Ok;
         return a;
     });
-    RunDriver driver;
+    RunDriver driver(0);
     QString prefilled;
     driver.onSelection = [&](DirSelectDialog *d) {
         prefilled = d->folderEdit()->text();
@@ -280,9 +287,11 @@ void tst_MultiInstall::abortScan()
     writeIndex(root.path(), "SUBDIR\n*");
 
     ScriptedDialogs dialogs;
-    RunDriver driver;
+    RunDriver driver(0);
     driver.abortScan = true;
     runMultiFolderInstall(root.filePath(QStringLiteral("package.info")), "\n*");
+    QCOMPARE(driver.progressLabel, QStringLiteral("Scanning directories..."));
+    QCOMPARE(driver.progressCancelText, QStringLiteral("&Abort"));
     QVERIFY(!driver.selectionShown);
     QVERIFY(dialogs.calls().isEmpty());
 }
