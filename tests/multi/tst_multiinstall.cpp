@@ -33,6 +33,7 @@ public:
     {
         connect(&m_timer, &QTimer::timeout, this, &RunDriver::poll);
         m_timer.start(interval);
+        qApp->installEventFilter(this);
     }
 
     std::function<void(DirSelectDialog *)> onSelection; // default: press "&Install"
@@ -44,6 +45,15 @@ public:
     QString progressLabel;
     QString progressCancelText;
     int wizardsQuit = 0;
+    int wizardsShown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<InstallerWizard *>(watched))
+            ++wizardsShown;
+        return false;
+    }
 
 private:
     void poll()
@@ -303,6 +313,7 @@ void tst_MultiInstall::install_data()
     QTest::addColumn<QList<int>>("answers");      // buttons pressed in the run's messages, in order
     QTest::addColumn<QStringList>("installed");   // entries whose file ends up in the destination
     QTest::addColumn<QStringList>("messages");    // title|text after the selection
+    QTest::addColumn<int>("attempts");            // packages whose wizard ran
 
     const QString ok = QStringLiteral("Setup|Packages were installed successfully.");
     const QString aborted = QStringLiteral("Setup|Installation was aborted.");
@@ -317,29 +328,32 @@ void tst_MultiInstall::install_data()
 
     QTest::newRow("two packages") << QStringList{ "One:good", "Two:good" } << QStringList()
                                   << QList<int>() << QStringList{ "One", "Two" }
-                                  << QStringList{ ok };
+                                  << QStringList{ ok } << 2;
+    QTest::newRow("listed twice, installed twice")
+        << QStringList{ "One:good", "One:good" } << QStringList() << QList<int>()
+        << QStringList{ "One" } << QStringList{ ok } << 2;
     QTest::newRow("one of two unchecked")
         << QStringList{ "One:good", "Two:good" } << QStringList{ "One" } << QList<int>()
-        << QStringList{ "Two" } << QStringList{ ok };
+        << QStringList{ "Two" } << QStringList{ ok } << 1;
     QTest::newRow("nothing selected")
         << QStringList{ "One:good", "Two:good" } << QStringList{ "One", "Two" } << QList<int>()
         << QStringList()
         << QStringList{ "Setup|No packages were selected for installation.\n\n"
-                        "Stowmaster is exiting ." };
+                        "Stowmaster is exiting ." } << 0;
     QTest::newRow("one of one failing")
         << QStringList{ "Bad:fail" } << QStringList() << QList<int>() << QStringList()
-        << QStringList{ space, aborted };
+        << QStringList{ space, aborted } << 1;
     QTest::newRow("last of three failing")
         << QStringList{ "One:good", "Two:good", "Bad:fail" } << QStringList() << QList<int>()
-        << QStringList{ "One", "Two" } << QStringList{ space, some };
+        << QStringList{ "One", "Two" } << QStringList{ space, some } << 3;
     QTest::newRow("first of three failing, No")
         << QStringList{ "Bad:fail", "One:good", "Two:good" } << QStringList()
         << QList<int>{ QMessageBox::Ok, QMessageBox::No } << QStringList()
-        << QStringList{ space, notInstalled("Bad"), aborted };
+        << QStringList{ space, notInstalled("Bad"), aborted } << 1;
     QTest::newRow("first of three failing, Yes")
         << QStringList{ "Bad:fail", "One:good", "Two:good" } << QStringList()
         << QList<int>{ QMessageBox::Ok, QMessageBox::Yes } << QStringList{ "One", "Two" }
-        << QStringList{ space, notInstalled("Bad"), some };
+        << QStringList{ space, notInstalled("Bad"), some } << 3;
 }
 
 void tst_MultiInstall::install()
@@ -349,13 +363,15 @@ void tst_MultiInstall::install()
     QFETCH(QList<int>, answers);
     QFETCH(QStringList, installed);
     QFETCH(QStringList, messages);
+    QFETCH(int, attempts);
 
     QTemporaryDir root;
     QTemporaryDir target;
     QByteArray index("\r\n");
     for (const QString &e : entries) {
         const QString name = e.section(QLatin1Char(':'), 0, 0);
-        makeEntry(root.path(), name, e.section(QLatin1Char(':'), 1));
+        if (!QFileInfo::exists(root.filePath(name)))
+            makeEntry(root.path(), name, e.section(QLatin1Char(':'), 1));
         if (QTest::currentTestFailed())
             return;
         index += name.toUtf8() + "\r\n";
@@ -379,6 +395,7 @@ void tst_MultiInstall::install()
     runMultiFolderInstall(root.filePath(QStringLiteral("package.info")), index);
 
     QVERIFY(driver.selectionShown);
+    QCOMPARE(driver.wizardsShown, attempts);
     QStringList seen;
     for (const Dialogs::Call &c : dialogs.calls())
         seen << (c.title == notEnoughSpace ? notEnoughSpace : callText(c));
