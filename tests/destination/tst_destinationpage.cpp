@@ -72,7 +72,12 @@ void closeManagerWhenShown(std::function<void(WScanTool *)> change, bool *shown)
 {
     auto *timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [timer, change, shown] {
-        if (auto *tool = qobject_cast<WScanTool *>(QApplication::activeModalWidget())) {
+        WScanTool *tool = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *t = qobject_cast<WScanTool *>(w); t && t->isVisible() && t->isModal())
+                tool = t;
+        }
+        if (tool) {
             *shown = true;
             if (change)
                 change(tool);
