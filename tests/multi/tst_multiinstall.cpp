@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -263,8 +264,10 @@ void tst_MultiInstall::scan()
     });
     RunDriver driver(0);
     QString prefilled;
+    bool allChecked = false;
     driver.onSelection = [&](DirSelectDialog *d) {
         prefilled = d->folderEdit()->text();
+        allChecked = d->findChild<QCheckBox *>(QStringLiteral("checkSelectAll"))->isChecked();
         d->reject();
     };
     runMultiFolderInstall(root.filePath(QStringLiteral("package.info")), index);
@@ -280,6 +283,7 @@ void tst_MultiInstall::scan()
     if (!offered.isEmpty()) {
         QVERIFY(driver.sawPleaseWait);
         QCOMPARE(prefilled, QStringLiteral("/remembered"));
+        QVERIFY2(allChecked, "every package is offered checked, so Select All is checked");
     }
     // A cancelled selection leaves the remembered folder alone.
     QCOMPARE(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("PXO"),
