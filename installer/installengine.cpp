@@ -47,11 +47,16 @@ QString fillTime(const QString &pattern, qint64 ms)
                        QStringLiteral("%1").arg(seconds, 2, 10, QLatin1Char('0')));
 }
 
+// a * b / divisor for a, b >= 0 and divisor > 0, without overflowing.
 qint64 scaled(qint64 a, qint64 b, qint64 divisor)
 {
-    // Elapsed time times a byte count overflows 64 bits for large packages.
-    const __int128 r = __int128(a) * b / divisor;
-    return r > std::numeric_limits<qint64>::max() ? std::numeric_limits<qint64>::max() : qint64(r);
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    if (b == 0 || a <= max / b)
+        return a * b / divisor;
+    // Only sizes far beyond any real package get here; an estimate need not
+    // be exact to the millisecond then.
+    const long double r = static_cast<long double>(a) * static_cast<long double>(b) / divisor;
+    return r >= static_cast<long double>(max) ? max : qint64(r);
 }
 
 // "Disc09" -> "Disc10"; the digits are incremented as text so that no run of

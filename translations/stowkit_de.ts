@@ -51,8 +51,8 @@
     <message>
         <source>Warning: Installation package does not contain information about installed product size.
 Please ensure that you have enough disk space to install this package.</source>
-        <translation>Warnung: Das Installationspaket enthält keine Angabe zur Größe des installierten Produkts.
-Bitte stellen Sie sicher, dass genügend Speicherplatz für dieses Paket frei ist.</translation>
+        <translation>Warnung: Das Paket gibt die Größe des installierten Produkts nicht an.
+Bitte sorgen Sie für genügend freien Speicherplatz.</translation>
     </message>
     <message>
         <source>At least %1 of free disk space is required</source>
@@ -204,12 +204,6 @@ Beachten Sie, dass alle installierten Dateien gelöscht werden.</translation>
     <message>
         <source>Could not open file %1. File in use?</source>
         <translation>Die Datei %1 konnte nicht geöffnet werden. Wird sie gerade verwendet?</translation>
-    </message>
-    <message>
-        <source>This package.info installs several packages from its sub-folders.
-This version of the Stowmaster cannot install such packages.</source>
-        <translation>Diese package.info installiert mehrere Pakete aus ihren Unterordnern.
-Diese Version des Stowmasters kann solche Pakete nicht installieren.</translation>
     </message>
     <message>
         <source>Scanning directories...</source>

@@ -160,10 +160,13 @@ void tst_Startup::installFromMultiFolderIndex()
     const QString located = m_dir->path() + QStringLiteral("/package.info");
     writeFile(located, content);
     QCOMPARE(Startup::installFrom(located), 0);
+    // The multi-folder run: no sub-folder here holds a package.
     QCOMPARE(m_dialogs->calls().size(), 1);
-    verifyCall(m_dialogs->calls().first(), Dialogs::Kind::Information, QStringLiteral("Setup"),
-               QStringLiteral("This package.info installs several packages from its sub-folders.\n"
-                              "This version of the Stowmaster cannot install such packages."));
+    const Dialogs::Call &c = m_dialogs->calls().first();
+    QCOMPARE(c.kind, Dialogs::Kind::Information);
+    QCOMPARE(c.title, QStringLiteral("Setup"));
+    QCOMPARE(c.text, QStringLiteral("No installation sources were found.\n\n"
+                                    "No installable subfolders were detected."));
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
