@@ -37,6 +37,20 @@ QString supportLink()
     return QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(address);
 }
 
+// The closing advice of the install's long error messages; %1 names the container.
+QString mediaAdvice(const QString &containerName)
+{
+    return QCoreApplication::translate(
+               "InstallerWizard",
+               ".</p>\n\n<p><b>DVD Collections:</b> Your DVD drive might be overheating.\nPlease take a break "
+               "between the installation DVD´s or copy the\ncontent of all DVD´s to a temporary folder on "
+               "your harddrive.\nThen point the Stowmaster to the package.info file in\nthis newly created "
+               "folder and your installation will start from here.\n</p>\n\n<p><b>Download Instruments or "
+               "Orvik RoomPacks:</b> Please re-download <b>%1</b> file of\nthis Instrument or RoomPack from "
+               "the PXO User Area once again. Make sure to empty the cache\nof your browser before.</p>")
+        .arg(native(containerName));
+}
+
 // Hours without leading zeros, minutes and seconds as two digits.
 QString fillTime(const QString &pattern, qint64 ms)
 {
@@ -422,15 +436,7 @@ bool InstallEngine::Run::openOutput(const QString &path)
                 "persistent error\ncontact ")
                 .arg(native(path))
             + supportLink()
-            + QCoreApplication::translate(
-                  "InstallerWizard",
-                  ".</p>\n\n<p><b>DVD Collections:</b> Your DVD drive might be overheating.\nPlease take a break "
-                  "between the installation DVD´s or copy the\ncontent of all DVD´s to a temporary folder on "
-                  "your harddrive.\nThen point the Stowmaster to the package.info file in\nthis newly created "
-                  "folder and your installation will start from here.\n</p>\n\n<p><b>Download Instruments or "
-                  "Orvik RoomPacks:</b> Please re-download <b>%2</b> file of\nthis Instrument or RoomPack from "
-                  "the PXO User Area once again. Make sure to empty the cache\nof your browser before.</p>")
-                  .arg(native(m_inputName));
+            + mediaAdvice(m_inputName);
         const auto button = Dialogs::critical(m_host.dialogParent(),
                                               QCoreApplication::translate("InstallerWizard", "Error"), text,
                                               QMessageBox::Retry | QMessageBox::Abort);
@@ -521,15 +527,7 @@ bool InstallEngine::Run::failRead()
             "output data. Please check connectivity\nand integrity of the drives, and in case of a "
             "persistent error\ncontact ")
         + supportLink()
-        + QCoreApplication::translate(
-              "InstallerWizard",
-              ".</p>\n\n<p><b>DVD Collections:</b> Your DVD drive might be overheating.\nPlease take a break "
-              "between the installation DVD´s or copy the\ncontent of all DVD´s to a temporary folder on "
-              "your harddrive.\nThen point the Stowmaster to the package.info file in\nthis newly created "
-              "folder and your installation will start from here.\n</p>\n\n<p><b>Download Instruments or "
-              "Orvik RoomPacks:</b> Please re-download <b>%1</b> file of\nthis Instrument or RoomPack from "
-              "the PXO User Area once again. Make sure to empty the cache\nof your browser before.</p>")
-              .arg(native(m_inputName));
+        + mediaAdvice(m_inputName);
     Dialogs::critical(m_host.dialogParent(), QCoreApplication::translate("InstallerWizard", "Error"), text,
                       QMessageBox::Ok);
     m_input.reset();

@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "platform_p.h"
 
 #include <QDir>
 #include <QSettings>
@@ -65,14 +65,7 @@ QVariant machineRegistryValue(const QString &key, const QString &name)
 {
     // Tests point the registry at an INI file; the product reads the real one.
     if (!registryFile().isEmpty()) {
-        QSettings s(registryFile(), QSettings::IniFormat);
-        QString path = key;
-        const QString hklm = QStringLiteral("HKEY_LOCAL_MACHINE\\");
-        if (path.startsWith(hklm, Qt::CaseInsensitive))
-            path = path.mid(hklm.size());
-        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        s.beginGroup(path);
-        return s.value(name);
+        return iniRegistryValue(registryFile(), key, name);
     }
     QSettings s(key, QSettings::NativeFormat);
     return s.value(name);
