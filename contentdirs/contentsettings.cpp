@@ -391,7 +391,8 @@ int repairStoreFile(const QString &fileName)
             ++i;
         }
         const int eq = line.indexOf('=');
-        if (eq > 0 && !safeIniValue(line.mid(eq + 1))) {
+        // A line without a key still gives QSettings a value (named after its group).
+        if (eq >= 0 && !safeIniValue(line.mid(eq + 1))) {
             ++dropped;
             continue;
         }

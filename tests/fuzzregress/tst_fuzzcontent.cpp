@@ -80,6 +80,7 @@ private slots:
     void presetsKeepLaterCoreTypes();
     void forgedStoreValues_data();
     void forgedStoreValues();
+    void forgedValueWithoutKey();
     void storeKeepsValidByteArrayLists();
 };
 
@@ -175,6 +176,22 @@ void tst_FuzzContent::forgedStoreValues()
     const QSettings settings(path, QSettings::IniFormat);
     QVERIFY(!settings.contains(QStringLiteral("bad")));
     QCOMPARE(settings.value(QStringLiteral("good")).toInt(), 1);
+}
+
+void tst_FuzzContent::forgedValueWithoutKey()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("store.ini"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[General]\ngood=1\n[group]\n="
+                + iniVariant(be32(QMetaType::QVariantList) + be32(HugeCount)) + "\n");
+    }
+
+    QCOMPARE(Stores::repairStoreFile(path), 1);
+    const QSettings settings(path, QSettings::IniFormat);
+    QCOMPARE(settings.allKeys(), QStringList{QStringLiteral("good")});
 }
 
 void tst_FuzzContent::storeKeepsValidByteArrayLists()
