@@ -87,7 +87,11 @@ bool InstallerWizard::loadPackage(const QByteArray &fileContent)
     installedSizeMB = d.installedSizeMB;
     agreementText = d.agreementText;
     discNames = d.discNames;
-    containerFiles = d.containerFiles;
+    // Container paths may use either separator; "/" inside, as every path here,
+    // so that they name the same file on every system.
+    containerFiles.clear();
+    for (const QString &container : qAsConst(d.containerFiles))
+        containerFiles << QString(container).replace(QLatin1Char('\\'), QLatin1Char('/'));
     containerSizes = d.containerSizes;
     if (read != PackageDescription::Ok || d.closingFlag == 0)
         return false;

@@ -218,8 +218,10 @@ void tst_LoadPackage::loadHandsValuesToPages()
     f.product = QStringLiteral("Grand Strings");
     f.agreement = QStringLiteral("<p>Do <b>not</b> copy.</p>");
     f.installedSizeMB = 1500;
+    f.containers = QStringList{ QStringLiteral("DVD1\\data\\c0.dat") };
     InstallerWizard w;
     QVERIFY(w.loadPackage(f.bytes()));
+    QCOMPARE(w.containerFiles, QStringList{ QStringLiteral("DVD1/data/c0.dat") });
     QCOMPARE(w.introPage->labelComponents->text(), QStringLiteral("Grand Strings"));
     QCOMPARE(w.licensePage->textAgreement->toPlainText(), QStringLiteral("Do not copy."));
     QCOMPARE(w.installedSizeMB, 1500);
