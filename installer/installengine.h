@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
+class QIODevice;
 class QWidget;
 
 // What one install run copies: the package description's container lists
@@ -63,15 +67,31 @@ public:
 class InstallEngine
 {
 public:
+    // Opens the container at a path for reading and returns the open device,
+    // or nullptr when the container cannot be opened or decoded.
+    using ContainerOpener = std::function<std::unique_ptr<QIODevice>(const QString &path)>;
+
     InstallEngine(const InstallJob &job, InstallRecord &record, InstallHost &host);
+    ~InstallEngine();
+
+    // By default containers are opened as QFlakedFile; tests may read other devices.
+    void setContainerOpener(ContainerOpener opener);
 
     // true when every container was installed; false when aborted or failed.
     bool run();
 
+    // The time line at the end of a successful run.
+    static QString elapsedText(qint64 elapsedMs);
+    // The time line while copying; empty when the whole estimate exceeds a day.
+    static QString estimateText(qint64 elapsedMs, qint64 total, qint64 done, qint64 discRemaining);
+
 private:
+    class Run;
+
     const InstallJob &m_job;
     InstallRecord &m_record;
     InstallHost &m_host;
+    ContainerOpener m_opener;
 };
 
 #endif // INSTALLENGINE_H

@@ -36,6 +36,12 @@ QVariant machineRegistryValue(const QString &key, const QString &name);
 QString machineRegistryFile();
 void setMachineRegistryFile(const QString &fileName);
 
+// Reads up to size bytes from the start of the file at path into buffer, with
+// as few system calls as the system allows (open, read, close): the rescan
+// does this for every file of every content folder. A folder, a pipe or a file
+// that cannot be opened gives -1; otherwise the number of bytes read.
+qint64 readFileHead(const QString &path, char *buffer, qint64 size);
+
 // Brings a top-level window to the foreground.
 void bringToFront(QWidget *window);
 

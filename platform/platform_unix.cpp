@@ -1,10 +1,15 @@
 #include "platform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QWidget>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Platform {
 
@@ -77,6 +82,30 @@ QVariant machineRegistryValue(const QString &key, const QString &name)
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     s.beginGroup(path);
     return s.value(name);
+}
+
+qint64 readFileHead(const QString &path, char *buffer, qint64 size)
+{
+    // O_NONBLOCK: opening a pipe must not wait for a writer. A folder opens,
+    // but reading it fails with EISDIR.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    qint64 total = 0;
+    while (total < size) {
+        const ssize_t n = ::read(fd, buffer + total, size_t(size - total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            total = -1;
+            break;
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    ::close(fd);
+    return total;
 }
 
 void bringToFront(QWidget *window)

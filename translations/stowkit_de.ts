@@ -103,7 +103,7 @@ Bitte stellen Sie sicher, dass genügend Speicherplatz für dieses Paket frei is
         <translation>Achtung</translation>
     </message>
     <message>
-        <source>The destination directory doesn&apos;t have
+        <source>The destination directory doesn't have
 enough free space for the installation.
     %1 (%2 free, needed %3 more)
 
@@ -182,8 +182,8 @@ Beachten Sie, dass alle installierten Dateien gelöscht werden.</translation>
         <translation>Installation wird abgebrochen...</translation>
     </message>
     <message>
-        <source>&lt;style type=&quot;text/css&quot;&gt;P {font-weight: normal; font-size: 11px;}&lt;/style&gt;&lt;P&gt;Please locate &lt;i&gt;package.info&lt;/i&gt; file on dornwick Sarvok Vavadezur DVD&lt;/P&gt;</source>
-        <translation>&lt;style type=&quot;text/css&quot;&gt;P {font-weight: normal; font-size: 11px;}&lt;/style&gt;&lt;P&gt;Bitte wählen Sie die Datei &lt;i&gt;package.info&lt;/i&gt; auf der DVD von dornwick Sarvok Vavadezur&lt;/P&gt;</translation>
+        <source>&lt;style type="text/css"&gt;P {font-weight: normal; font-size: 11px;}&lt;/style&gt;&lt;P&gt;Please locate &lt;i&gt;package.info&lt;/i&gt; file on dornwick Sarvok Vavadezur DVD&lt;/P&gt;</source>
+        <translation>&lt;style type="text/css"&gt;P {font-weight: normal; font-size: 11px;}&lt;/style&gt;&lt;P&gt;Bitte wählen Sie die Datei &lt;i&gt;package.info&lt;/i&gt; auf der DVD von dornwick Sarvok Vavadezur&lt;/P&gt;</translation>
     </message>
     <message>
         <source>Select package.info file from the installation media...</source>
@@ -210,6 +210,64 @@ Beachten Sie, dass alle installierten Dateien gelöscht werden.</translation>
 This version of the Stowmaster cannot install such packages.</source>
         <translation>Diese package.info installiert mehrere Pakete aus ihren Unterordnern.
 Diese Version des Stowmasters kann solche Pakete nicht installieren.</translation>
+    </message>
+    <message>
+        <source>Scanning directories...</source>
+        <translation>Verzeichnisse werden durchsucht...</translation>
+    </message>
+    <message>
+        <source>&amp;Abort</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Please wait...</source>
+        <translation>Bitte warten...</translation>
+    </message>
+    <message>
+        <source>%1/package.info file is incomplete.
+If this is a downloaded package, please ensure
+that the entire package is downloaded before
+starting the stowmaster.</source>
+        <translation>Die Datei %1/package.info ist unvollständig.
+Wenn es sich um ein heruntergeladenes Paket handelt, stellen Sie bitte sicher,
+dass das gesamte Paket heruntergeladen wurde, bevor
+Sie den Stowmaster starten.</translation>
+    </message>
+    <message>
+        <source>No installation sources were found.
+
+No installable subfolders were detected.</source>
+        <translation>Es wurden keine Installationsquellen gefunden.
+
+Es wurden keine installierbaren Unterordner erkannt.</translation>
+    </message>
+    <message>
+        <source>No packages were selected for installation.
+
+Stowmaster is exiting .</source>
+        <translation>Es wurden keine Pakete zur Installation ausgewählt.
+
+Stowmaster wird beendet.</translation>
+    </message>
+    <message>
+        <source>Package %1 was not installed.
+
+Continue with the rest of the packages?</source>
+        <translation>Das Paket %1 wurde nicht installiert.
+
+Mit den übrigen Paketen fortfahren?</translation>
+    </message>
+    <message>
+        <source>Installation was aborted.</source>
+        <translation>Die Installation wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Packages were installed successfully.</source>
+        <translation>Die Pakete wurden erfolgreich installiert.</translation>
+    </message>
+    <message>
+        <source>Installation is finished, however some packages were not installed.</source>
+        <translation>Die Installation ist abgeschlossen, einige Pakete wurden jedoch nicht installiert.</translation>
     </message>
 </context>
 <context>
@@ -328,12 +386,230 @@ Diese Version des Stowmasters kann solche Pakete nicht installieren.</translatio
         <translation>Klicken Sie auf Installieren, um mit der Installation fortzufahren, oder auf Zurück, um Einstellungen zu überprüfen oder zu ändern.</translation>
     </message>
 </context>
+<context>
+    <name>DirSelectDialog</name>
+    <message>
+        <source>Stowmaster</source>
+        <translation>Stowmaster</translation>
+    </message>
+    <message>
+        <source>Select &amp;components to install:</source>
+        <translation>&amp;Komponenten zur Installation auswählen:</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Alle auswählen</translation>
+    </message>
+    <message>
+        <source>&amp;Destination folder:</source>
+        <translation>&amp;Zielordner:</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>&amp;Install</source>
+        <translation>&amp;Installieren</translation>
+    </message>
+    <message>
+        <source>Validation</source>
+        <translation>Überprüfung</translation>
+    </message>
+    <message>
+        <source>Please specify a destination folder before continuing.</source>
+        <translation>Bitte geben Sie einen Zielordner an, bevor Sie fortfahren.</translation>
+    </message>
+    <message>
+        <source>The specified destination folder is not writable.</source>
+        <translation>In den angegebenen Zielordner kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Select a destination folder...</source>
+        <translation>Zielordner auswählen...</translation>
+    </message>
+</context>
+
+
 
 <!-- Content-folder manager contexts (WScanTool) start below. -->
+<context>
+    <name>WScanTool</name>
+    <message>
+        <source>Sarvok Instruments Shelfwarden</source>
+        <translation>Sarvok Instruments Shelfwarden</translation>
+    </message>
+    <message>
+        <source>The following directories will be scanned for sound content for using inside virtual instruments. You may move the volume files across the drives, but every time you do so, you will need to run this utility again and correct the paths.</source>
+        <translation>Die folgenden Ordner werden nach Klanginhalten für virtuelle Instrumente durchsucht. Sie können die Volume-Dateien auf andere Laufwerke verschieben, müssen danach aber jedes Mal dieses Programm erneut ausführen und die Pfade korrigieren.</translation>
+    </message>
+    <message>
+        <source>Directories</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Preload Size</source>
+        <translation>Vorladegröße</translation>
+    </message>
+    <message>
+        <source>Add folder...</source>
+        <translation>Ordner hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Ins</source>
+        <translation>Ins</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Del</source>
+        <translation>Del</translation>
+    </message>
+    <message>
+        <source>Rescan existing</source>
+        <translation>Neu durchsuchen</translation>
+    </message>
+    <message>
+        <source>F5</source>
+        <translation>F5</translation>
+    </message>
+    <message>
+        <source>Presets</source>
+        <translation>Voreinstellungen</translation>
+    </message>
+    <message>
+        <source>scantoolPresets</source>
+        <translation>scantoolPresets</translation>
+    </message>
+    <message>
+        <source>Time Stretch
+Cache folder</source>
+        <translation>Time-Stretch-
+Cache-Ordner</translation>
+    </message>
+    <message>
+        <source>Custom folder</source>
+        <translation>Eigener Ordner</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>(Standard)</translation>
+    </message>
+    <message>
+        <source>(samples)</source>
+        <translation>(Samples)</translation>
+    </message>
+    <message>
+        <source>Custom Data folder:</source>
+        <translation>Ordner für eigene Daten:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>Time stretch cache folder:</source>
+        <translation>Time-Stretch-Cache-Ordner:</translation>
+    </message>
+    <message>
+        <source>Size Limit:</source>
+        <translation>Größenbegrenzung:</translation>
+    </message>
+    <message>
+        <source>(GB)</source>
+        <translation>(GB)</translation>
+    </message>
+    <message>
+        <source>Custom Data directory doesn't exist
+and therefore it will not be updated.</source>
+        <translation>Der Ordner für eigene Daten existiert nicht
+und wird deshalb nicht übernommen.</translation>
+    </message>
+    <message>
+        <source>Time Stretch cache folder doesn't exist
+and therefore it will not be updated.</source>
+        <translation>Der Time-Stretch-Cache-Ordner existiert nicht
+und wird deshalb nicht übernommen.</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Scanning completed successfully.
 
+Shelfwarden found some volumes were removed.</source>
+        <translation>Die Suche wurde erfolgreich abgeschlossen.
 
+Shelfwarden hat festgestellt, dass Volumes entfernt wurden.</translation>
+    </message>
+    <message>
+        <source>Scanning completed successfully.
 
-<!-- Presets (PresetWidget) and Shelfwarden's start-up (WScanTool) start below. -->
+Shelfwarden found new volumes.</source>
+        <translation>Die Suche wurde erfolgreich abgeschlossen.
+
+Shelfwarden hat neue Volumes gefunden.</translation>
+    </message>
+    <message>
+        <source>Scanning completed successfully.
+
+Shelfwarden found changes in volume locations.</source>
+        <translation>Die Suche wurde erfolgreich abgeschlossen.
+
+Shelfwarden hat geänderte Speicherorte von Volumes gefunden.</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Select folder to add...</source>
+        <translation>Hinzuzufügenden Ordner auswählen...</translation>
+    </message>
+    <message>
+        <source>No folder was selected.</source>
+        <translation>Es wurde kein Ordner ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Select custom matrix folder...</source>
+        <translation>Ordner für eigene Daten auswählen...</translation>
+    </message>
+    <message>
+        <source>Select time stretch cache data folder...</source>
+        <translation>Ordner für den Time-Stretch-Cache auswählen...</translation>
+    </message>
+    <message>
+        <source>Adding directories...</source>
+        <translation>Ordner werden hinzugefügt...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Administrator account is required to run Shelfwarden.</source>
+        <translation>Shelfwarden kann nur mit einem Administratorkonto ausgeführt werden.</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Cannot change Custom Data Folder to %1.</source>
+        <translation>Der Ordner für eigene Daten kann nicht auf %1 geändert werden.</translation>
+    </message>
+</context>
 <context>
     <name>PresetWidget</name>
     <message>
@@ -365,20 +641,7 @@ Diese Version des Stowmasters kann solche Pakete nicht installieren.</translatio
         <translation>Soll die Voreinstellung %1 wirklich gelöscht werden?</translation>
     </message>
 </context>
-<context>
-    <name>WScanTool</name>
-    <message>
-        <source>Administrator account is required to run Shelfwarden.</source>
-        <translation>Zum Ausführen von Shelfwarden ist ein Administratorkonto erforderlich.</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>Cannot change Custom Data Folder to %1.</source>
-        <translation>Der Ordner für eigene Daten kann nicht auf %1 geändert werden.</translation>
-    </message>
-</context>
+
+
 
 </TS>

@@ -1,0 +1,418 @@
+// Install throughput against the stock FLAC decoder.
+//
+// Builds (once, in a child process) a package of audio-like payload split into
+// containers on two discs, then in this process:
+//   1. decodes the same FLAC streams with the stock `flac` program;
+//   2. installs the package through InstallEngine;
+// and prints both throughputs in MiB/s of payload, their ratio and this
+// process's peak memory (the install's; the package is built elsewhere).
+//
+//   bench_install [--size MiB] [--work DIR] [--runs N]
+//
+// The work folder keeps the package between runs (default: a folder in the
+// system's temporary folder); the installed copy is removed after each run.
+
+#include "installengine.h"
+#include "qflakedfile.h"
+#include "qpackedscrambledfile.h"
+#include "scramble.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextStream>
+
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+constexpr qint64 ContainerBytes = 64 * MiB;
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+// 16-bit stereo PCM, as sample libraries hold: a few decaying partials with a
+// little noise, so that FLAC compresses it as it would real recordings.
+class AudioSource
+{
+public:
+    explicit AudioSource(int seed) : m_seed(quint32(seed) * 2654435761u + 7) {}
+
+    void fill(char *data, qint64 size)
+    {
+        for (qint64 i = 0; i < size; ++i) {
+            if (m_byte == 0) {
+                const double t = double(m_frame) / 44100.0;
+                const double env = std::exp(-t * 0.4) * 0.9 + 0.1;
+                const double f = 110.0 * (1 + (m_seed >> 29));
+                double v = std::sin(2 * M_PI * f * t) * 0.5 + std::sin(2 * M_PI * f * 2.01 * t) * 0.25
+                           + std::sin(2 * M_PI * f * 3.02 * t) * 0.1;
+                m_seed = m_seed * 1103515245u + 12345u;
+                v = v * env + (double(m_seed >> 16 & 0xFF) - 128.0) / 128.0 * 0.01;
+                const auto left = qint16(qBound(-32767.0, v * 20000.0, 32767.0));
+                const auto right = qint16(qBound(-32767.0, v * 18000.0 * (m_channel ? 1.0 : 0.97), 32767.0));
+                m_sample[0] = char(left & 0xFF);
+                m_sample[1] = char(left >> 8 & 0xFF);
+                m_sample[2] = char(right & 0xFF);
+                m_sample[3] = char(right >> 8 & 0xFF);
+                ++m_frame;
+            }
+            data[i] = m_sample[m_byte];
+            m_byte = (m_byte + 1) % 4;
+        }
+    }
+
+private:
+    quint32 m_seed;
+    qint64 m_frame = 0;
+    int m_byte = 0;
+    int m_channel = 1;
+    char m_sample[4] = {};
+};
+
+struct PlannedFile
+{
+    QString path;
+    qint64 size;
+};
+
+QList<PlannedFile> planFiles(qint64 payload)
+{
+    QList<PlannedFile> files;
+    qint64 left = payload;
+    for (int i = 0; left > 0; ++i) {
+        const qint64 size = qMin(left, (3 + (i * 7) % 17) * MiB + 12345 * i);
+        files.append({QStringLiteral("Samples\\Group%1\\sample%2.vmi").arg(i % 4).arg(i, 3, 10, QLatin1Char('0')),
+                      size});
+        left -= size;
+    }
+    return files;
+}
+
+QByteArray entryHeader(const QString &path, qint64 size)
+{
+    QByteArray bytes;
+    QDataStream s(&bytes, QIODevice::WriteOnly);
+    s.setVersion(12);
+    s << path << size;
+    return bytes;
+}
+
+// Writes the containers and a list file: one line per container
+// "folder name disc size", one "file crc size path" per file.
+int makePackage(const QString &work, qint64 payload)
+{
+    QDir().mkpath(work);
+    const QList<PlannedFile> files = planFiles(payload);
+    QStringList containerLines;
+    QStringList fileLines;
+
+    std::unique_ptr<QFlakedFile> container;
+    qint64 containerLeft = 0;
+    int containerCount = 0;
+    qint64 containerSize = 0;
+    int disc = 0;
+    auto closeContainer = [&]() -> bool {
+        if (!container)
+            return true;
+        const bool ok = container->finish();
+        containerLines.append(
+            QStringLiteral("DVD%1 data%2.dat Disc%1 %3").arg(disc).arg(containerCount).arg(containerSize));
+        container.reset();
+        return ok;
+    };
+    const int totalContainers = int((payload + ContainerBytes - 1) / ContainerBytes);
+    auto openContainer = [&]() -> bool {
+        if (!closeContainer())
+            return false;
+        ++containerCount;
+        // Half of the containers on each of two discs.
+        disc = (containerCount - 1) * 2 / qMax(1, totalContainers) + 1;
+        const QString folder = work + QStringLiteral("/DVD%1").arg(disc);
+        QDir().mkpath(folder);
+        container = std::make_unique<QFlakedFile>(folder + QStringLiteral("/data%1.dat").arg(containerCount));
+        containerLeft = ContainerBytes;
+        containerSize = 0;
+        return container->open(QIODevice::WriteOnly);
+    };
+
+    QByteArray chunk(int(MiB), Qt::Uninitialized);
+    for (int i = 0; i < files.size(); ++i) {
+        const PlannedFile &f = files.at(i);
+        if ((!container || containerLeft == 0) && !openContainer())
+            return 1;
+        const QByteArray header = entryHeader(f.path, f.size);
+        container->write(header);
+        AudioSource source(i);
+        quint32 crc = crc32(0, nullptr, 0);
+        qint64 left = f.size;
+        while (left > 0) {
+            if (containerLeft == 0 && !openContainer())
+                return 1;
+            const qint64 n = qMin(qMin(left, containerLeft), MiB);
+            source.fill(chunk.data(), n);
+            crc = crc32(crc, reinterpret_cast<const Bytef *>(chunk.constData()), uInt(n));
+            if (container->write(chunk.constData(), n) != n)
+                return 1;
+            left -= n;
+            containerLeft -= n;
+            containerSize += n;
+        }
+        fileLines.append(QStringLiteral("file %1 %2 %3").arg(crc).arg(f.size).arg(f.path));
+    }
+    if (!closeContainer())
+        return 1;
+
+    QFile list(work + QStringLiteral("/package.list"));
+    if (!list.open(QIODevice::WriteOnly | QIODevice::Text))
+        return 1;
+    list.write((containerLines.join(QLatin1Char('\n')) + QLatin1Char('\n') + fileLines.join(QLatin1Char('\n'))
+                + QStringLiteral("\nsize %1\n").arg(payload))
+                   .toUtf8());
+    return 0;
+}
+
+// The container's FLAC stream, as a stock decoder reads it: the device's
+// marker is exchanged for FLAC's own.
+bool extractFlac(const QString &container, const QString &flacPath)
+{
+    QPackedScrambledFile in(container);
+    QFile flac(flacPath);
+    if (!in.open(QIODevice::ReadOnly) || !flac.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray buffer(int(MiB), Qt::Uninitialized);
+    bool first = true;
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n <= 0)
+            break;
+        if (first && n >= 4)
+            memcpy(buffer.data(), "fLaC", 4);
+        first = false;
+        if (flac.write(buffer.constData(), n) != n)
+            return false;
+    }
+    return !first;
+}
+
+class BenchHost : public InstallHost
+{
+public:
+    QWidget *dialogParent() override { return nullptr; }
+    void addLogEntry(const QString &line) override
+    {
+        log.append(line);
+        processEvents();
+        processEvents();
+    }
+    void btnStop_clicked() override {}
+    bool abortRequested() const override { return abort; }
+    void setAbortRequested() override { abort = true; }
+    void processEvents() override { QCoreApplication::processEvents(); }
+    void beginRun() override {}
+    void setProgressRange(int, int maximum) override { max = maximum; }
+    int progressValue() const override { return value; }
+    int progressMaximum() const override { return max; }
+    void setProgressValue(int v) override { value = v; }
+    QString timeText() const override { return time; }
+    void setTimeText(const QString &text) override { time = text; }
+
+    QStringList log;
+    bool abort = false;
+    int value = -1;
+    int max = 99;
+    QString time;
+};
+
+double seconds(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+
+    if (args.size() == 4 && args.at(1) == QLatin1String("--make"))
+        return makePackage(args.at(2), args.at(3).toLongLong());
+
+    qint64 sizeMiB = 256;
+    int runs = 1;
+    QString work = QDir::tempPath() + QStringLiteral("/stowkit-bench-install");
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args.at(i) == QLatin1String("--size"))
+            sizeMiB = args.at(i + 1).toLongLong();
+        else if (args.at(i) == QLatin1String("--work"))
+            work = args.at(i + 1);
+        else if (args.at(i) == QLatin1String("--runs"))
+            runs = qMax(1, args.at(i + 1).toInt());
+    }
+    const qint64 payload = sizeMiB * MiB;
+    const QString packageDir = work + QStringLiteral("/package-%1").arg(sizeMiB);
+    const QString flacExe = QStandardPaths::findExecutable(QStringLiteral("flac"));
+    if (flacExe.isEmpty()) {
+        out() << "the stock flac decoder is not installed\n";
+        return 1;
+    }
+
+    if (!QFile::exists(packageDir + QStringLiteral("/package.list"))) {
+        out() << "building a package of " << sizeMiB << " MiB in " << packageDir << " ...\n";
+        out().flush();
+        QElapsedTimer t;
+        t.start();
+        if (QProcess::execute(args.at(0), {QStringLiteral("--make"), packageDir, QString::number(payload)}) != 0) {
+            out() << "building the package failed\n";
+            return 1;
+        }
+        out() << "built in " << QString::number(seconds(t), 'f', 1) << " s\n";
+    }
+
+    InstallJob job;
+    QStringList folders;
+    struct Expected
+    {
+        quint32 crc;
+        qint64 size;
+        QString path;
+    };
+    QList<Expected> expected;
+    {
+        QFile list(packageDir + QStringLiteral("/package.list"));
+        if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+            return 1;
+        const QStringList lines = QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &line : lines) {
+            const QStringList f = line.split(QLatin1Char(' '));
+            if (f.at(0) == QLatin1String("file")) {
+                expected.append({f.at(1).toUInt(), f.at(2).toLongLong(), f.mid(3).join(QLatin1Char(' '))});
+            } else if (f.at(0).startsWith(QLatin1String("DVD"))) {
+                folders.append(f.at(0));
+                job.containerFiles.append(f.at(1));
+                job.discNames.append(f.at(2));
+                job.containerSizes.append(f.at(3).toLongLong());
+            }
+        }
+    }
+
+    // The FLAC streams for the stock decoder, taken out before timing.
+    QStringList flacFiles;
+    for (int i = 0; i < job.containerFiles.size(); ++i) {
+        const QString flac = work + QStringLiteral("/stream%1.flac").arg(i);
+        const QString container = packageDir + QLatin1Char('/') + folders.at(i) + QLatin1Char('/')
+                                  + job.containerFiles.at(i);
+        if (!extractFlac(container, flac)) {
+            out() << "cannot read " << container << "\n";
+            return 1;
+        }
+        flacFiles.append(flac);
+    }
+
+    QStringList containerPaths;
+    for (int i = 0; i < job.containerFiles.size(); ++i)
+        containerPaths.append(packageDir + QLatin1Char('/') + folders.at(i) + QLatin1Char('/') + job.containerFiles.at(i));
+
+    double bestFlac = 1e100;
+    double bestInstall = 1e100;
+    double bestDecode = 1e100;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        for (const QString &flac : qAsConst(flacFiles)) {
+            QProcess p;
+            p.setStandardOutputFile(QProcess::nullDevice());
+            p.start(flacExe, {QStringLiteral("-d"), QStringLiteral("-s"), QStringLiteral("-c"),
+                              QStringLiteral("--force-raw-format"), QStringLiteral("--endian=little"),
+                              QStringLiteral("--sign=signed"), flac});
+            if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+                out() << "flac failed on " << flac << ": " << QString::fromLocal8Bit(p.readAllStandardError());
+                return 1;
+            }
+        }
+        bestFlac = qMin(bestFlac, seconds(t));
+
+        // Decoding alone through the package device, for the engine's share.
+        t.restart();
+        QByteArray sink(int(MiB), Qt::Uninitialized);
+        for (const QString &path : qAsConst(containerPaths)) {
+            QFlakedFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                return 1;
+            while (f.read(sink.data(), sink.size()) > 0) {
+            }
+        }
+        bestDecode = qMin(bestDecode, seconds(t));
+
+        const QString dest = work + QStringLiteral("/installed");
+        QDir(dest).removeRecursively();
+        QDir().mkpath(dest);
+        job.mediaDir = packageDir + QStringLiteral("/DVD1");
+        job.destinationDir = dest;
+        InstallRecord record;
+        BenchHost host;
+        t.restart();
+        const bool ok = InstallEngine(job, record, host).run();
+        const double installTime = seconds(t);
+        if (!ok) {
+            out() << "the install failed: " << host.log.join(QLatin1String(" | ")) << "\n";
+            return 1;
+        }
+        bestInstall = qMin(bestInstall, installTime);
+
+        // Check what was installed, outside the timing.
+        QByteArray buffer(int(MiB), Qt::Uninitialized);
+        for (const Expected &e : qAsConst(expected)) {
+            QFile f(dest + QLatin1Char('/') + QString(e.path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+            if (!f.open(QIODevice::ReadOnly) || f.size() != e.size) {
+                out() << "missing or wrong size: " << e.path << "\n";
+                return 1;
+            }
+            quint32 crc = crc32(0, nullptr, 0);
+            quint64 pos = 0;
+            for (;;) {
+                const qint64 n = f.read(buffer.data(), buffer.size());
+                if (n <= 0)
+                    break;
+                Scramble::unscrambleInstalled(buffer.data(), n, pos);
+                pos += quint64(n);
+                crc = crc32(crc, reinterpret_cast<const Bytef *>(buffer.constData()), uInt(n));
+            }
+            if (crc != e.crc) {
+                out() << "content differs: " << e.path << "\n";
+                return 1;
+            }
+        }
+        QDir(dest).removeRecursively();
+    }
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double mib = double(payload) / double(MiB);
+    out() << "payload:        " << sizeMiB << " MiB in " << job.containerFiles.size() << " containers, "
+          << expected.size() << " files\n";
+    out() << "stock flac -d:  " << QString::number(mib / bestFlac, 'f', 1) << " MiB/s ("
+          << QString::number(bestFlac, 'f', 2) << " s)\n";
+    out() << "device decode:  " << QString::number(mib / bestDecode, 'f', 1) << " MiB/s ("
+          << QString::number(bestDecode, 'f', 2) << " s, reading the containers alone)\n";
+    out() << "install:        " << QString::number(mib / bestInstall, 'f', 1) << " MiB/s ("
+          << QString::number(bestInstall, 'f', 2) << " s)\n";
+    out() << "ratio:          " << QString::number(bestFlac / bestInstall, 'f', 2) << "x the stock decoder\n";
+    out() << "peak memory:    " << QString::number(double(usage.ru_maxrss) / 1024.0, 'f', 1)
+          << " MiB (this process, install only)\n";
+    return 0;
+}

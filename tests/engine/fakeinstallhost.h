@@ -1,0 +1,88 @@
+#ifndef FAKEINSTALLHOST_H
+#define FAKEINSTALLHOST_H
+
+#include "dialogs.h"
+#include "installengine.h"
+
+#include <QStringList>
+#include <functional>
+
+// The progress page without widgets: records what the engine shows and
+// confirms Stop through the dialog seam as the wizard does.
+class FakeInstallHost : public InstallHost
+{
+public:
+    QWidget *dialogParent() override { return parent; }
+
+    void addLogEntry(const QString &line) override
+    {
+        log.append(line);
+        processEvents();
+        processEvents();
+    }
+
+    void btnStop_clicked() override
+    {
+        const auto answer = Dialogs::question(
+            parent, QStringLiteral("Confirmation"),
+            QStringLiteral("Do you really want to terminate installation?\n\n"
+                           "Note, that all installed files will be deleted."),
+            QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::Yes) {
+            abort = true;
+            addLogEntry(QStringLiteral("Aborting installation..."));
+        }
+    }
+
+    bool abortRequested() const override { return abort; }
+    void setAbortRequested() override { abort = true; }
+
+    void processEvents() override
+    {
+        ++eventRuns;
+        if (onEvents)
+            onEvents();
+    }
+
+    void beginRun() override { ++beginRuns; }
+
+    // Behaves like QProgressBar: a new range resets the value below the
+    // minimum, and values outside the range are ignored.
+    void setProgressRange(int minimum, int maximum) override
+    {
+        min = minimum;
+        max = maximum;
+        value = minimum - 1;
+    }
+    int progressValue() const override { return value; }
+    int progressMaximum() const override { return max; }
+    void setProgressValue(int v) override
+    {
+        if (v < min || v > max || v == value)
+            return;
+        value = v;
+        progressSets.append(v);
+    }
+
+    QString timeText() const override { return time; }
+    void setTimeText(const QString &text) override
+    {
+        time = text;
+        timeSets.append(text);
+    }
+
+    QWidget *parent = nullptr;
+    QStringList log;
+    bool abort = false;
+    int eventRuns = 0;
+    int beginRuns = 0;
+    int min = 0;
+    int max = 99;
+    int value = -1;
+    QList<int> progressSets;
+    QString time;
+    QStringList timeSets;
+    std::function<void()> onEvents;
+};
+
+#endif // FAKEINSTALLHOST_H

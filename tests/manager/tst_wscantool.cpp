@@ -1,0 +1,596 @@
+#include "wscantool.h"
+
+#include "contentsettings.h"
+#include "volumeheader.h"
+#include "platform.h"
+#include "scripteddialogs.h"
+#include "testenvironment.h"
+#include "volumefixture.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QSettings>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace {
+
+QSettings *dirsStore()
+{
+    return new QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("PXO"),
+                         QStringLiteral("pxodirs_dwk"));
+}
+
+QVariant storedValue(const QString &key)
+{
+    std::unique_ptr<QSettings> s(dirsStore());
+    return s->value(key);
+}
+
+void storeValue(const QString &key, const QVariant &value)
+{
+    std::unique_ptr<QSettings> s(dirsStore());
+    s->setValue(key, value);
+}
+
+QStringList informationTexts(const ScriptedDialogs &dialogs)
+{
+    QStringList texts;
+    for (const Dialogs::Call &c : dialogs.calls()) {
+        if (c.kind == Dialogs::Kind::Information)
+            texts << c.text;
+    }
+    return texts;
+}
+
+bool setModified(const QString &path, const QDateTime &when)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
+class tst_WScanTool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void scanListsOnlyVolumes();
+    void scanOfNoFoldersWritesEmptyLists();
+    void rescanMessages_data();
+    void rescanMessages();
+    void missingFolderInRedKeepsRescanButton();
+    void addDirRecursiveWalksDepthFirst();
+    void addDirRecursiveSurvivesLinkLoop();
+    void removeDirAcceptsNativeForm();
+    void drop_data();
+    void drop();
+    void dropCancelKeepsWhatWasAdded();
+    void removeSeveralRows();
+    void removeWithoutSelection();
+    void cacheTrimDeletesOldestFirst();
+    void neverShownWindowRescansOnce();
+    void missingCustomFolderIsNotStored_data();
+    void missingCustomFolderIsNotStored();
+    void corruptStoredValuesReadAsEmpty_data();
+    void corruptStoredValuesReadAsEmpty();
+    void presetRoundTrip();
+
+private:
+    QString content(const QString &relative) const { return m_content->path() + QLatin1Char('/') + relative; }
+    void mkdirs(const QStringList &relatives) const
+    {
+        for (const QString &r : relatives)
+            QVERIFY(QDir().mkpath(content(r)));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_content;
+};
+
+void tst_WScanTool::init()
+{
+    TestEnvironment::resetStores();
+    m_content = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_content->isValid());
+}
+
+void tst_WScanTool::cleanup()
+{
+    m_content.reset();
+}
+
+void tst_WScanTool::scanListsOnlyVolumes()
+{
+    using namespace VolumeFixture;
+    mkdirs({QStringLiteral("lib/MFS1.03")});
+    QVERIFY(writeVolume(content("lib/b.vol")));
+    QVERIFY(writeVolume(content("lib/A.vol")));
+    QVERIFY(writeVolume(content("lib/c"), Header(), 0)); // exactly 376 bytes
+    QVERIFY(writeVolume(content("lib/.hidden.vol")));
+    QVERIFY(writeOtherFile(content("lib/notes.txt")));
+    QVERIFY(writeInstalledFile(content("lib/short"), headerBytes().left(375)));
+    QFile plain(content("lib/plain.vol")); // a header that was never scrambled
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write(headerBytes());
+    plain.close();
+
+    // Only regular files are read: a pipe would block an open for reading.
+    QVERIFY(::mkfifo(QFile::encodeName(content("lib/pipe.vol")).constData(), 0600) == 0);
+    // A link to a volume is a file like any other.
+    QVERIFY(QFile::link(content("lib/b.vol"), content("lib/link.vol")));
+    QVERIFY(QFile::link(content("nowhere.vol"), content("lib/dangling.vol")));
+
+    const QString lib = content("lib");
+    storeValue(QStringLiteral("bankdirs"), QStringList{lib, lib + QStringLiteral("/.")});
+    storeValue(QStringLiteral("preloadSizes"), QVariantHash{{lib, 4096}});
+    {
+        ScriptedDialogs dialogs;
+        WScanTool w;
+        w.rescan();
+        QVERIFY(!w.isRescanPending());
+        QVERIFY(w.btnRescan->isHidden());
+        QVERIFY(dialogs.calls().isEmpty());
+    }
+    const QStringList expected{lib + "/A.vol", lib + "/b.vol", lib + "/c", lib + "/link.vol"};
+    QCOMPARE(storedValue("volumes").toStringList(), expected);
+    // The scan's own reading agrees with the single-file test.
+    for (const QString &name : QDir(lib).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString path = lib + QLatin1Char('/') + name;
+        QCOMPARE(isVolumeFile(path), expected.contains(path) || name == ".hidden.vol");
+    }
+    QVariantHash preload;
+    for (const QString &v : expected)
+        preload.insert(QDir::toNativeSeparators(v), 4096);
+    QCOMPARE(storedValue("volumesPreload").toHash(), preload);
+
+    QSettings legacy(QSettings::NativeFormat, QSettings::UserScope, "PXO", "pxodirs1");
+    QCOMPARE(legacy.value("volumes").toString(), encodeLegacyList(expected));
+}
+
+void tst_WScanTool::scanOfNoFoldersWritesEmptyLists()
+{
+    storeValue("volumes", QStringList{"/stale/a.vol"});
+    {
+        WScanTool w;
+        w.rescan();
+    }
+    QVERIFY(storedValue("volumes").toStringList().isEmpty());
+    QCOMPARE(storedValue("volumesPreload").userType(), int(QMetaType::QVariantHash));
+    QVERIFY(storedValue("volumesPreload").toHash().isEmpty());
+    QSettings legacy(QSettings::NativeFormat, QSettings::UserScope, "PXO", "pxodirs1");
+    QCOMPARE(legacy.value("volumes").toString(), QStringLiteral("^0"));
+}
+
+void tst_WScanTool::rescanMessages_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("message");
+    const QString prefix = QStringLiteral("Scanning completed successfully.\n\nShelfwarden found ");
+    QTest::newRow("new") << "new" << prefix + "new volumes.";
+    QTest::newRow("removed") << "removed" << prefix + "some volumes were removed.";
+    QTest::newRow("moved") << "moved" << prefix + "changes in volume locations.";
+    QTest::newRow("unchanged") << "unchanged" << QString();
+}
+
+void tst_WScanTool::rescanMessages()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, message);
+    using namespace VolumeFixture;
+    mkdirs({"one", "two"});
+    QVERIFY(writeVolume(content("one/a.vol")));
+    QVERIFY(writeVolume(content("one/b.vol")));
+    QVERIFY(writeVolume(content("two/c.vol")));
+    storeValue("bankdirs", QStringList{content("one"), content("two")});
+
+    ScriptedDialogs dialogs;
+    WScanTool w;
+    w.on_btnRescan_clicked(); // stored list was empty: everything is new
+    QCOMPARE(informationTexts(dialogs),
+             QStringList{"Scanning completed successfully.\n\nShelfwarden found new volumes."});
+    dialogs.clear();
+
+    if (change == "new")
+        QVERIFY(writeVolume(content("two/d.vol")));
+    else if (change == "removed")
+        QVERIFY(w.removeDir(content("one")));
+    else if (change == "moved")
+        QVERIFY(QFile::rename(content("one/b.vol"), content("two/b.vol")));
+    w.on_btnRescan_clicked();
+
+    QCOMPARE(informationTexts(dialogs), message.isEmpty() ? QStringList() : QStringList{message});
+    if (!message.isEmpty()) {
+        QCOMPARE(dialogs.calls().constFirst().title, QStringLiteral("Information"));
+        QCOMPARE(dialogs.calls().constFirst().parent, &w);
+    }
+}
+
+void tst_WScanTool::missingFolderInRedKeepsRescanButton()
+{
+    mkdirs({"here"});
+    const QString missing = content("gone");
+    storeValue("bankdirs", QStringList{missing, content("here")});
+
+    ScriptedDialogs dialogs;
+    WScanTool w;
+    QCOMPARE(w.dirlist->topLevelItemCount(), 2);
+    QCOMPARE(w.missingFolderCount(), 1);
+    // Sorted: ".../gone" before ".../here".
+    QCOMPARE(w.dirlist->topLevelItem(0)->text(0), QDir::toNativeSeparators(missing));
+    QCOMPARE(w.dirlist->topLevelItem(0)->foreground(0).color(), QColor(Qt::red));
+    QCOMPARE(w.dirlist->topLevelItem(1)->foreground(0).color(), QColor(Qt::black));
+    QVERIFY(!w.btnRescan->isHidden());
+
+    w.on_btnRescan_clicked();
+    QVERIFY(!w.isRescanPending());
+    QVERIFY(!w.btnRescan->isHidden());
+    QCOMPARE(w.folderList().size(), 2); // a missing folder stays listed
+
+    QVERIFY(w.removeDir(missing));
+    w.refreshList();
+    w.rescan();
+    QVERIFY(w.btnRescan->isHidden());
+}
+
+void tst_WScanTool::addDirRecursiveWalksDepthFirst()
+{
+    mkdirs({"top/b/deep", "top/A", "top/.hidden", "other"});
+    QVERIFY(VolumeFixture::writeOtherFile(content("top/file")));
+    WScanTool w;
+    const QString top = content("top") + QStringLiteral("/"); // kept as given
+    w.addDirRecursive(top);
+    QCOMPARE(w.folderList(),
+             (QStringList{top, content("top/A"), content("top/b"), content("top/b/deep")}));
+
+    // The same string again adds nothing new; a missing folder adds nothing.
+    w.addDirRecursive(top);
+    w.addDirRecursive(content("nothing-here"));
+    QCOMPARE(w.folderList().size(), 4);
+    QVERIFY(!w.addDir(top));
+    QVERIFY(w.addDir(content("other")));
+}
+
+void tst_WScanTool::addDirRecursiveSurvivesLinkLoop()
+{
+    mkdirs({"top/sub", "elsewhere/inner"});
+    QVERIFY(QFile::link(content("top"), content("top/sub/back-to-top")));
+    QVERIFY(QFile::link(content("top/sub"), content("top/sub/itself")));
+    QVERIFY(QFile::link(content("elsewhere"), content("top/sub/away")));
+
+    WScanTool w;
+    w.addDirRecursive(content("top"));
+    // Links back into the folders being walked are dropped; a link to a
+    // folder outside is walked like any other folder.
+    QCOMPARE(w.folderList(), (QStringList{content("top"), content("top/sub"),
+                                          content("top/sub/away"), content("top/sub/away/inner")}));
+}
+
+void tst_WScanTool::removeDirAcceptsNativeForm()
+{
+    WScanTool w;
+    w.addDir("C:/Samples/Piano");
+    w.addDir("D:/Keep");
+    w.addDir(QDir::toNativeSeparators("E:/Strings"));
+    QVERIFY(!w.removeDir("C:/Samples/Other"));
+    QVERIFY(w.removeDir(QDir::toNativeSeparators("C:/Samples/Piano")));
+    QVERIFY(w.removeDir("E:/Strings"));
+    QCOMPARE(storedValue("bankdirs").toStringList(), QStringList{"D:/Keep"});
+    QVERIFY(!w.removeDir("D:/keep")); // case matters
+}
+
+void tst_WScanTool::drop_data()
+{
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("two folders") << QStringList{"a", "b"} << true
+                                 << QStringList{"a", "a/x", "a/x/y", "b"};
+    QTest::newRow("a file") << QStringList{"a/readme.txt"} << true << QStringList();
+    QTest::newRow("ignored extensions") << QStringList{"pack.ZiP", "setup.Exe", "v.ViUpdate",
+                                                       "x.update", "y.APP"}
+                                        << false << QStringList();
+    QTest::newRow("ignored and a folder") << QStringList{"pack.zip", "b"} << true
+                                          << QStringList{"b"};
+}
+
+void tst_WScanTool::drop()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(bool, accepted);
+    QFETCH(QStringList, expected);
+    // Folders named like ignored files are ignored too: only the name counts.
+    mkdirs({"a/x/y", "b", "pack.ZiP", "setup.Exe", "v.ViUpdate", "x.update", "y.APP", "pack.zip"});
+    QVERIFY(VolumeFixture::writeOtherFile(content("a/readme.txt")));
+
+    ScriptedDialogs dialogs;
+    WScanTool w;
+    w.rescan();
+    QVERIFY(w.btnRescan->isHidden());
+
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString &d : dropped)
+        urls << QUrl::fromLocalFile(content(d));
+    mime.setUrls(urls);
+    // The full sequence: Qt delivers a drop only to the widget that took the drag.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.dirlist->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(QPoint(6, 6), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.dirlist->viewport(), &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent event(QPointF(6, 6), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.dirlist->viewport(), &event);
+    QCOMPARE(event.isAccepted(), accepted);
+    // The folders are walked after the drop has returned.
+    QVERIFY(w.folderList().isEmpty());
+    QCoreApplication::processEvents();
+
+    QStringList absolute;
+    for (const QString &e : expected)
+        absolute << content(e);
+    QCOMPARE(w.folderList(), absolute);
+    QCOMPARE(storedValue("bankdirs").toStringList(), absolute);
+    QCOMPARE(w.dirlist->topLevelItemCount(), absolute.size());
+    QCOMPARE(w.isRescanPending(), accepted);
+    QCOMPARE(!w.btnRescan->isHidden(), accepted);
+    QVERIFY(w.isEnabled());
+    QVERIFY(dialogs.calls().isEmpty());
+}
+
+void tst_WScanTool::dropCancelKeepsWhatWasAdded()
+{
+    // The second folder is big enough that the cancel lands while it is walked.
+    mkdirs({"first/sub", "third"});
+    for (int i = 0; i < 3000; ++i)
+        QVERIFY(QDir().mkpath(content(QStringLiteral("second/%1").arg(i))));
+
+    WScanTool w;
+    QTimer canceller;
+    canceller.setInterval(1);
+    connect(&canceller, &QTimer::timeout, &w, [&w] {
+        for (QProgressDialog *d : w.findChildren<QProgressDialog *>()) {
+            if (d->value() >= 1 && !d->wasCanceled())
+                d->cancel();
+        }
+    });
+    canceller.start();
+    w.processDrop({content("first"), content("second"), content("third")}, {});
+    canceller.stop();
+
+    const QStringList dirs = w.folderList();
+    QVERIFY(dirs.contains(content("first")));
+    QVERIFY(dirs.contains(content("first/sub")));
+    QVERIFY(dirs.contains(content("second")));
+    QVERIFY(!dirs.contains(content("third")));
+    QCOMPARE(storedValue("bankdirs").toStringList(), dirs);
+    QVERIFY(w.isEnabled());
+}
+
+void tst_WScanTool::removeSeveralRows()
+{
+    mkdirs({"a", "b", "c", "d"});
+    const QStringList all{content("a"), content("b"), content("c"), content("d")};
+    storeValue("bankdirs", all);
+
+    ScriptedDialogs dialogs;
+    WScanTool w;
+    w.rescan();
+    for (int row : {0, 2, 3})
+        w.dirlist->topLevelItem(row)->setSelected(true);
+    w.on_btnRemove_clicked();
+
+    QCOMPARE(w.folderList(), QStringList{content("b")});
+    QCOMPARE(storedValue("bankdirs").toStringList(), QStringList{content("b")});
+    QCOMPARE(w.dirlist->topLevelItemCount(), 1);
+    QCOMPARE(w.dirlist->topLevelItem(0)->text(0), QDir::toNativeSeparators(content("b")));
+    QVERIFY(w.isRescanPending());
+    QVERIFY(!w.btnRescan->isHidden());
+    QVERIFY(dialogs.calls().isEmpty());
+}
+
+void tst_WScanTool::removeWithoutSelection()
+{
+    storeValue("bankdirs", QStringList{content("a")});
+    ScriptedDialogs dialogs;
+    WScanTool w;
+    w.dirlist->setCurrentItem(nullptr);
+    w.dirlist->clearSelection();
+    w.on_btnRemove_clicked();
+    QCOMPARE(informationTexts(dialogs), QStringList{"No folder was selected."});
+    QCOMPARE(dialogs.calls().constFirst().title, QStringLiteral("Information"));
+    QCOMPARE(w.folderList().size(), 1);
+}
+
+void tst_WScanTool::cacheTrimDeletesOldestFirst()
+{
+    constexpr qint64 GB = qint64(1) << 30;
+    mkdirs({"cache"});
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct { const char *name; qint64 size; int age; } files[] = {
+        {"a.bin", GB, 300}, {"b.bin", 2 * GB, 200}, {"c.bin", GB, 100}};
+    for (const auto &f : files) {
+        QFile file(content(QStringLiteral("cache/") + f.name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(f.size)); // sparse: only the size counts
+        file.close();
+        QVERIFY(setModified(file.fileName(), now.addSecs(-f.age)));
+    }
+    QVERIFY(VolumeFixture::writeOtherFile(content("cache/keep.dat"), 10));
+    storeValue("stretchCacheDir", content("cache"));
+    storeValue("stretchCacheLimit", 2);
+    {
+        WScanTool w;
+        QCOMPARE(w.spCacheLimit->value(), 2);
+    }
+    QCOMPARE(QDir(content("cache")).entryList(QDir::Files, QDir::Name),
+             (QStringList{"c.bin", "keep.dat"}));
+    QCOMPARE(storedValue("stretchCacheLimit").toLongLong(), 2);
+}
+
+void tst_WScanTool::neverShownWindowRescansOnce()
+{
+    mkdirs({"lib"});
+    QVERIFY(VolumeFixture::writeVolume(content("lib/a.vol")));
+    storeValue("bankdirs", QStringList{content("lib")});
+    {
+        WScanTool w;
+        QVERIFY(w.isRescanPending());
+    }
+    QCOMPARE(storedValue("volumes").toStringList(), QStringList{content("lib/a.vol")});
+    QCOMPARE(storedValue("stretchCacheLimit").toInt(), 100);
+    {
+        QSettings presets(QSettings::IniFormat, QSettings::UserScope, "PXO", "appPresets");
+        QCOMPARE(presets.value("dummy").toInt(), 0);
+    }
+
+    // A window that has rescanned owes nothing: its destruction scans no more.
+    {
+        WScanTool w;
+        w.rescan();
+        QVERIFY(VolumeFixture::writeVolume(content("lib/b.vol")));
+    }
+    QCOMPARE(storedValue("volumes").toStringList(), QStringList{content("lib/a.vol")});
+}
+
+void tst_WScanTool::missingCustomFolderIsNotStored_data()
+{
+    QTest::addColumn<bool>("custom");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("custom missing")
+        << true << false << "Custom Data directory doesn't exist\nand therefore it will not be updated.";
+    QTest::newRow("custom exists") << true << true << QString();
+    QTest::newRow("stretch missing")
+        << false << false << "Time Stretch cache folder doesn't exist\nand therefore it will not be updated.";
+    QTest::newRow("stretch exists") << false << true << QString();
+}
+
+void tst_WScanTool::missingCustomFolderIsNotStored()
+{
+    QFETCH(bool, custom);
+    QFETCH(bool, exists);
+    QFETCH(QString, warning);
+    const QString folder = content("chosen");
+    if (exists)
+        mkdirs({"chosen"});
+    const QString key = custom ? "customMatrixDir" : "stretchCacheDir";
+
+    ScriptedDialogs dialogs;
+    {
+        WScanTool w;
+        QLineEdit *field = custom ? w.customDir : w.stretchDir;
+        field->setText(QStringLiteral("  ") + QDir::toNativeSeparators(folder) + QStringLiteral(" "));
+    }
+    QStringList warnings;
+    for (const Dialogs::Call &c : dialogs.calls()) {
+        if (c.kind == Dialogs::Kind::Warning) {
+            QCOMPARE(c.title, QStringLiteral("Warning"));
+            warnings << c.text;
+        }
+    }
+    QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
+    QCOMPARE(storedValue(key).toString(), exists ? QFileInfo(folder).canonicalFilePath() : QString());
+}
+
+void tst_WScanTool::corruptStoredValuesReadAsEmpty_data()
+{
+    QTest::addColumn<QVariantMap>("values");
+    QTest::addColumn<QByteArray>("raw");
+    // Values as another program (or a broken disk) might leave them.
+    QTest::newRow("hash as folder list")
+        << QVariantMap{{"bankdirs", QVariantHash{{"x", 1}}}, {"volumes", QVariantHash{{"y", 2}}}}
+        << QByteArray();
+    QTest::newRow("list as hash")
+        << QVariantMap{{"bankdirs", "/nowhere"},
+                       {"preloadSizes", QStringList{"/nowhere", "2048"}},
+                       {"volumesPreload", 7}}
+        << QByteArray();
+    QTest::newRow("number as list") << QVariantMap{{"bankdirs", 5}, {"volumes", 2.5}} << QByteArray();
+    QTest::newRow("hash with text size")
+        << QVariantMap{{"bankdirs", "/nowhere"}, {"preloadSizes", QVariantHash{{"/nowhere", "xy"}}}}
+        << QByteArray();
+    QTest::newRow("truncated variants")
+        << QVariantMap()
+        << QByteArray("bankdirs=@Variant(\\0\\0\\0\\xb\\0\\0\\0\\x3\\0\\0)\n"
+                      "preloadSizes=@Variant(\\0\\0\\0\\x1c\\x7f\\xff\\xff\\xff)\n"
+                      "volumesPreload=@Variant(\\0\\0\\0\\x1c\\0\\0\\0\\x1\\0\\0)\n");
+    QTest::newRow("unknown variant type")
+        << QVariantMap() << QByteArray("bankdirs=@Variant(\\0\\0\\xff\\xff\\0)\nvolumes=@Variant()\n");
+}
+
+void tst_WScanTool::corruptStoredValuesReadAsEmpty()
+{
+    QFETCH(QVariantMap, values);
+    QFETCH(QByteArray, raw);
+    if (!raw.isEmpty()) {
+        const QString file = TestEnvironment::configHome() + QStringLiteral("/PXO/pxodirs_dwk.ini");
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[General]\n" + raw);
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        storeValue(it.key(), it.value());
+
+    ScriptedDialogs dialogs;
+    WScanTool w;
+    for (const QString &d : w.folderList())
+        QCOMPARE(d, QStringLiteral("/nowhere")); // only a plain string reads as a folder
+    QVERIFY(w.folderPreloadSizes().isEmpty());
+    w.on_btnRescan_clicked();
+    QVERIFY(storedValue("volumes").toStringList().isEmpty());
+    QVERIFY(informationTexts(dialogs).isEmpty());
+}
+
+void tst_WScanTool::presetRoundTrip()
+{
+    mkdirs({"a", "b"});
+    WScanTool w;
+    w.addDir(content("a"));
+    w.addDir(content("b"));
+    w.refreshList();
+
+    // Through the preset button, whose signals reach the window by name.
+    w.presets->savePreset(QStringLiteral("Both"));
+    QVERIFY(w.removeDir(content("a")));
+    w.rescan();
+    w.presets->loadPreset(QStringLiteral("Both"));
+    QCOMPARE(w.folderList(), (QStringList{content("a"), content("b")}));
+    QCOMPARE(w.dirlist->topLevelItemCount(), 2);
+    QVERIFY(w.isRescanPending());
+    QVERIFY(!w.btnRescan->isHidden());
+
+    PresetMap preset;
+    w.on_presets_requestSave(nullptr, preset);
+    QCOMPARE(preset.value("bankdirs").toStringList(), (QStringList{content("a"), content("b")}));
+    QCOMPARE(preset.value("preloadSizes").userType(), int(QMetaType::QVariantHash));
+
+    preset["preloadSizes"] = QVariantHash{{content("b"), 8192}, {content("zzz"), 2048}};
+    preset["bankdirs"] = QStringList{content("b"), content("zzz")};
+    w.on_presets_requestLoad(nullptr, preset);
+    QCOMPARE(w.folderList(), (QStringList{content("b"), content("zzz")}));
+    QCOMPARE(w.folderPreloadSizes().value(content("b")), 8192);
+    QCOMPARE(w.dirlist->topLevelItem(1)->foreground(0).color(), QColor(Qt::red));
+    QCOMPARE(storedValue("bankdirs").toStringList(), w.folderList());
+
+    PresetMap empty;
+    w.on_presets_requestLoad(nullptr, empty);
+    QVERIFY(w.folderList().isEmpty());
+    QVERIFY(w.folderPreloadSizes().isEmpty());
+    QVERIFY(storedValue("bankdirs").toStringList().isEmpty());
+}
+
+TESTENVIRONMENT_MAIN(tst_WScanTool)
+#include "tst_wscantool.moc"
