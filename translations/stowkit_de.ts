@@ -18,7 +18,7 @@
     </message>
     <message>
         <source>To continue, click Next. If you would like to select a different folder, browse the list of content folders or enter a new folder name.</source>
-        <translation>Klicken Sie auf Weiter, um fortzufahren. Um einen anderen Ordner zu wählen, suchen Sie ihn in der Liste der Inhaltsordner aus oder geben Sie einen neuen Ordnernamen ein.</translation>
+        <translation>Klicken Sie auf Weiter. Wählen Sie sonst einen Inhaltsordner aus der Liste oder geben Sie einen neuen Ordner an.</translation>
     </message>
     <message>
         <source>&amp;Existing content folder</source>
