@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "installerwizard.h"
+#include "multiinstall.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -62,8 +63,7 @@ int Startup::installFrom(const QString &located)
     file.close();
 
     if (content.startsWith("SUBDIR")) {
-        Dialogs::information(nullptr, tr("Setup"),
-                             tr("This package.info installs several packages from its sub-folders.\nThis version of the Stowmaster cannot install such packages."));
+        runMultiFolderInstall(located, multiFolderTail(content));
         return 0;
     }
 

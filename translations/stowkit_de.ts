@@ -253,12 +253,6 @@ Beachten Sie, dass alle installierten Dateien gelöscht werden.</translation>
         <translation>Die Datei %1 konnte nicht geöffnet werden. Wird sie gerade verwendet?</translation>
     </message>
     <message>
-        <source>This package.info installs several packages from its sub-folders.
-This version of the Stowmaster cannot install such packages.</source>
-        <translation>Diese package.info installiert mehrere Pakete aus ihren Unterordnern.
-Diese Version des Stowmasters kann solche Pakete nicht installieren.</translation>
-    </message>
-    <message>
         <source>Processing %1 of %2</source>
         <translation>%1 von %2 wird verarbeitet</translation>
     </message>

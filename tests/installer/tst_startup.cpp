@@ -150,7 +150,7 @@ void tst_Startup::installFromUnreadableFile()
 void tst_Startup::installFromMultiFolderIndex_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("index") << QByteArray("SUBDIR\r\n*\r\n");
+    QTest::newRow("every sub-folder") << QByteArray("SUBDIR\r\n*\r\n");
     QTest::newRow("longer first word") << QByteArray("SUBDIRS\nA\n");
 }
 
@@ -159,12 +159,12 @@ void tst_Startup::installFromMultiFolderIndex()
     QFETCH(QByteArray, content);
     const QString located = m_dir->path() + QStringLiteral("/package.info");
     writeFile(located, content);
+    // An index naming no installable sub-folder: the multi-folder path says so.
     QCOMPARE(Startup::installFrom(located), 0);
-    QCOMPARE(m_dialogs->calls().size(), 1);
-    verifyCall(m_dialogs->calls().first(), Dialogs::Kind::Information, QStringLiteral("Setup"),
-               QStringLiteral("This package.info installs several packages from its sub-folders.\n"
-                              "This version of the Stowmaster cannot install such packages."));
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    QVERIFY(!m_dialogs->calls().isEmpty());
+    QCOMPARE(m_dialogs->calls().last().title, QStringLiteral("Setup"));
+    QCOMPARE(m_dialogs->calls().last().text,
+             QStringLiteral("No installation sources were found.\n\nNo installable subfolders were detected."));
 }
 
 void tst_Startup::installFromRefusedPackage()
