@@ -2,7 +2,7 @@
 // and on every core, and encodes the same bytes with the stock flac encoder
 // using the package's FLAC settings, all in the same run.
 //
-//   bench_stowpack [--size MiB] [--threads N] [--dir FOLDER]
+//   bench/bench_stowpack [--size MiB] [--threads N] [--dir FOLDER]   (256 MiB by default)
 //
 // Run a release build (not the sanitizer one) on an otherwise idle machine.
 

@@ -269,15 +269,35 @@ QByteArray unescapeIniValue(const QByteArray &s)
     return out;
 }
 
+// QSettings takes a value, or each element of a comma-separated list, as a
+// variant only when it begins with "@Variant("; the same text anywhere else
+// is part of a string and harmless.
 bool safeIniValue(const QByteArray &value)
 {
     static const QByteArray tag = QByteArrayLiteral("@Variant(");
-    int from = 0;
-    while ((from = value.indexOf(tag, from)) >= 0) {
-        from += tag.size();
+    if (!value.contains(tag))
+        return true;
+    bool inQuotes = false;
+    int start = 0;
+    for (int i = 0; i <= value.size(); ++i) {
+        const char c = i < value.size() ? value.at(i) : ',';
+        if (c == '\\') {
+            ++i;
+            continue;
+        }
+        if (c == '"') {
+            inQuotes = !inQuotes;
+            continue;
+        }
+        if (c != ',' || (inQuotes && i < value.size()))
+            continue;
+        QByteArray element = value.mid(start, i - start).trimmed();
+        if (element.startsWith('"'))
+            element.remove(0, 1);
         // Whatever follows the payload only adds a few bytes of slack.
-        if (!VariantCheck(unescapeIniValue(value.mid(from))).safe())
+        if (element.startsWith(tag) && !VariantCheck(unescapeIniValue(element.mid(tag.size()))).safe())
             return false;
+        start = i + 1;
     }
     return true;
 }
@@ -342,13 +362,16 @@ bool probeWritableFolder(const QString &folder)
     return true;
 }
 
+QString managerPathFileName()
+{
+    // An unset variable leaves just "/", the root of the current drive.
+    return qEnvironmentVariable("ALLUSERSPROFILE") + QStringLiteral("/.pxoscantool_dornwick_path");
+}
+
 void writeManagerPathFile()
 {
     const QString program = QDir::toNativeSeparators(
         QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());
-    // An unset variable leaves just "/", the root of the current drive.
-    const QString target = qEnvironmentVariable("ALLUSERSPROFILE")
-                           + QStringLiteral("/.pxoscantool_dornwick_path");
 
     // Raw UTF-16LE code units: no byte-order mark, no terminator.
     QByteArray bytes;
@@ -358,7 +381,7 @@ void writeManagerPathFile()
         bytes.append(char(u & 0xff));
         bytes.append(char(u >> 8));
     }
-    QFile f(target);
+    QFile f(managerPathFileName());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
     f.write(bytes);

@@ -94,6 +94,9 @@ int repairStores();
 
 // Whether a file can be created in folder; leaves nothing behind.
 bool probeWritableFolder(const QString &folder);
+// Where writeManagerPathFile() writes: ".pxoscantool_dornwick_path" in the
+// folder named by ALLUSERSPROFILE, or in the root folder when it is not set.
+QString managerPathFileName();
 // Records this program's path in the all-users profile folder; failures are ignored.
 void writeManagerPathFile();
 // Copies the older native-store values into the INI stores where those are empty.

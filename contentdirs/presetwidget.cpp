@@ -16,6 +16,7 @@ constexpr int PresetStreamVersion = QDataStream::Qt_4_8;
 static_assert(PresetStreamVersion == 12, "presets are a Qt 4.8 data stream");
 
 constexpr int MaxNesting = 32;
+constexpr quint32 FirstGuiType = 64;
 
 int hexDigit(QChar c)
 {
@@ -152,7 +153,10 @@ private:
             return true;
         }
         default:
-            // No count inside: QDataStream reads it from the start again.
+            // Core values hold no count that QDataStream would trust; images,
+            // fonts and user types (64 and up) have no place in a preset.
+            if (type >= FirstGuiType)
+                return false;
             if (!m_buffer.seek(start))
                 return false;
             m_in >> v;

@@ -1,9 +1,8 @@
 #include "volumeheader.h"
 
+#include "platform.h"
 #include "scramble.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 
 #include <cstddef>
@@ -92,17 +91,10 @@ QString VolumeHeader::tagString() const
 
 bool isVolumeFile(const QString &path)
 {
-    // Only regular files: a folder or a pipe named like a volume is never opened.
-    // Readability is left to open(), which fails for an unreadable file anyway.
-    if (!QFileInfo(path).isFile())
-        return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
+    // The scanner calls this for every file of every content folder: one open,
+    // one read and one close, and only regular files are ever read.
     VolumeHeader h;
-    const qint64 n = f.read(reinterpret_cast<char *>(&h), VolumeHeader::Size);
-    f.close();
-    if (n != VolumeHeader::Size)
+    if (Platform::readFileHead(path, reinterpret_cast<char *>(&h), VolumeHeader::Size) != VolumeHeader::Size)
         return false;
     h.descramble();
     return h.normalise();

@@ -7,18 +7,22 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QProgressDialog>
 #include <QSettings>
 #include <QThread>
 #include <QUrl>
+#include <QWaitCondition>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,9 +47,13 @@ void initContentDirsResources()
     Q_UNUSED(done);
 }
 
-
-// Walks the listed folders one by one; the GUI thread polls `progress` and
-// reads the result containers only after the thread has finished.
+// Walks the listed folders; the GUI thread polls `progress` and reads the
+// result containers only after the thread has finished.
+//
+// Opening files is most of a scan's time and the system serves several
+// opens at once, so a few readers fetch the folders' volume files ahead;
+// the results are recorded strictly in folder order, one folder after the
+// other, exactly as a one-by-one scan would record them.
 class ScanThread : public QThread
 {
 public:
@@ -62,14 +70,48 @@ public:
 protected:
     void run() override
     {
+        const QStringList folders = window->dirs;
+        const int count = folders.size();
+        std::vector<QStringList> found(static_cast<size_t>(count));
+        std::vector<char> ready(static_cast<size_t>(count), 0);
+        QMutex mutex;
+        QWaitCondition readyChanged;
+        std::atomic<int> next{0};
+
+        const auto reader = [&] {
+            for (int i = next++; i < count; i = next++) {
+                QStringList files = WScanTool::volumeFilesIn(folders.at(i));
+                QMutexLocker lock(&mutex);
+                found[size_t(i)] = std::move(files);
+                ready[size_t(i)] = 1;
+                readyChanged.wakeAll();
+            }
+        };
+        const int readers = qBound(1, QThread::idealThreadCount(), MaxReaders);
+        std::vector<std::thread> pool;
+        for (int r = 0; r < qMin(readers, count); ++r)
+            pool.emplace_back(reader);
+
         // The volume list may grow to hundreds of thousands of entries; the
         // set keeps the "already listed" test from turning quadratic.
         QSet<QString> listed;
-        for (const QString &folder : qAsConst(window->dirs)) {
-            window->scanDirectory(*volumes, *volumesPreload, folder, listed);
+        for (int i = 0; i < count; ++i) {
+            QStringList files;
+            {
+                QMutexLocker lock(&mutex);
+                while (!ready[size_t(i)])
+                    readyChanged.wait(&mutex);
+                files = std::move(found[size_t(i)]);
+            }
+            window->addVolumes(*volumes, *volumesPreload, folders.at(i), files, listed);
             progress.fetchAndAddRelaxed(1);
         }
+        for (std::thread &t : pool)
+            t.join();
     }
+
+private:
+    static constexpr int MaxReaders = 4;
 };
 
 // Adds dropped folders off the GUI thread; the window is disabled meanwhile,
@@ -102,6 +144,9 @@ WScanTool::WScanTool(QWidget *parent)
     : QDialog(parent)
 {
     initContentDirsResources();
+    // The installer builds this window without Shelfwarden's start-up; a
+    // damaged list value would abort QSettings at the first read.
+    Stores::repairStores();
     {
         IniStore store(Stores::presets());
         store.setValue(Keys::dummy(), 0);
@@ -352,11 +397,10 @@ void WScanTool::refreshList()
 bool WScanTool::scanDirectory(QStringList &vols, QHash<QString, QVariant> &volsPreload, QString s_)
 {
     QSet<QString> listed(vols.cbegin(), vols.cend());
-    return scanDirectory(vols, volsPreload, s_, listed);
+    return addVolumes(vols, volsPreload, s_, volumeFilesIn(s_), listed);
 }
 
-bool WScanTool::scanDirectory(QStringList &vols, QHash<QString, QVariant> &volsPreload,
-                              const QString &s_, QSet<QString> &listed)
+QStringList WScanTool::volumeFilesIn(const QString &s_)
 {
     QString p = QDir(s_).absolutePath();
     if (!p.endsWith(QLatin1Char('/')))
@@ -366,8 +410,7 @@ bool WScanTool::scanDirectory(QStringList &vols, QHash<QString, QVariant> &volsP
     // folders without a stat of their own; each candidate then costs one
     // open, one 376-byte read and one close, the same test as isVolumeFile().
     const QFileInfoList entries = QDir(p).entryInfoList();
-    const auto preload = preloadSizes.constFind(s_);
-    bool added = false;
+    QStringList found;
     for (const QFileInfo &entry : entries) {
         if (!entry.isFile())
             continue;
@@ -377,8 +420,19 @@ bool WScanTool::scanDirectory(QStringList &vols, QHash<QString, QVariant> &volsP
             != VolumeHeader::Size)
             continue;
         header.descramble();
-        if (!header.normalise())
-            continue;
+        if (header.normalise())
+            found.append(a);
+    }
+    return found;
+}
+
+bool WScanTool::addVolumes(QStringList &vols, QHash<QString, QVariant> &volsPreload,
+                           const QString &s_, const QStringList &found,
+                           QSet<QString> &listed) const
+{
+    const auto preload = preloadSizes.constFind(s_);
+    bool added = false;
+    for (const QString &a : found) {
         if (listed.contains(a))
             continue;
         listed.insert(a);

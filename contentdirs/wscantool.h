@@ -75,8 +75,12 @@ private:
     friend class ScanThread;
 
     void addDirRecursive(const QString &dname, QSet<QString> &ancestors);
-    bool scanDirectory(QStringList &vols, QHash<QString, QVariant> &volsPreload,
-                       const QString &s_, QSet<QString> &listed);
+    // The reading half of scanDirectory: the volume files of one folder, in
+    // listing order. Touches no member, so several folders can be read at once.
+    static QStringList volumeFilesIn(const QString &s_);
+    // The recording half: appends what is not listed yet, with s_'s preload size.
+    bool addVolumes(QStringList &vols, QHash<QString, QVariant> &volsPreload, const QString &s_,
+                    const QStringList &found, QSet<QString> &listed) const;
     void showRescanButton();
     void formatFolderField(QLineEdit *field);
     void storeFolderField(QSettings &store, QLineEdit *field, const QString &initialText,

@@ -161,6 +161,9 @@ bool isPlainCoreType(quint32 type)
     case 1: case 2: case 3: case 4: case 5: case 6: case 7:   // bool .. QChar
     case 10: case 12:                                          // QString, QByteArray
     case 14: case 15: case 16:                                 // QDate, QTime, QDateTime
+    case 17: case 18:                                          // QUrl, QLocale
+    case 19: case 20: case 21: case 22:                        // QRect(F), QSize(F)
+    case 23: case 24: case 25: case 26:                        // QLine(F), QPoint(F)
     case 128 + 1: case 128 + 2: case 128 + 3: case 128 + 4:    // long, short, char, ulong
     case 128 + 5: case 128 + 6: case 128 + 7:                  // ushort, uchar, float
         return true;

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cstring>
+
 // Writes installed sample files as the installer leaves them: a 376-byte
 // volume header at offset 0, then payload, every byte scrambled by its file
 // position. Tests build real volumes (and near-misses) with it.
@@ -28,8 +30,7 @@ struct Header
 // The plain (unscrambled) 376 header bytes.
 inline QByteArray headerBytes(const Header &h = Header())
 {
-    QByteArray b(HeaderSize, '\0');
-    uchar *d = reinterpret_cast<uchar *>(b.data());
+    uchar d[HeaderSize] = {};
     const auto put32 = [&](int offset, quint32 v) {
         if (h.oppositeByteOrder)
             qToBigEndian(v, d + offset);
@@ -54,7 +55,7 @@ inline QByteArray headerBytes(const Header &h = Header())
     put32(304, 0);
     if (h.marker)
         memcpy(d + 368, "V4LMASK", 8);
-    return b;
+    return QByteArray(reinterpret_cast<const char *>(d), HeaderSize);
 }
 
 // Scrambles plain file content as an installed file (positions from 0).

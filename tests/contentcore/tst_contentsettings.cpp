@@ -1,5 +1,5 @@
 #include "contentsettings.h"
-#include "testenv.h"
+#include "isolatedenvironment.h"
 
 #include <QtTest>
 
@@ -64,11 +64,6 @@ QByteArray unescapeIni(const QByteArray &s)
     return out;
 }
 
-QSettings::Format formatOf(bool native)
-{
-    return native ? QSettings::NativeFormat : QSettings::IniFormat;
-}
-
 } // namespace
 
 class tst_ContentSettings : public QObject
@@ -100,6 +95,7 @@ private slots:
     void probeFailsWithoutCreatingAnything();
 
     void managerPathFile();
+    void managerPathFileName();
     void managerPathFileInMissingFolderIsIgnored();
 
     void specialFolderDefaults();
@@ -295,6 +291,10 @@ void tst_ContentSettings::repairKeepsWhatQtWrote()
         QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), Stores::dirs());
         s.setValue(Keys::bankDirs(), folders);
         s.setValue(Keys::preloadSizes(), sizes);
+        // Text that merely looks like a damaged variant to a careless reader.
+        const QString forged = QStringLiteral("@Variant(") + QString(3, QChar(0)) + QChar(11) + QChar(0x7f)
+                               + QChar(0xff) + QChar(0xff) + QChar(0xff) + QLatin1Char(')');
+        s.setValue("text", QStringList{"C:/x" + forged, forged, " " + forged});
         s.setValue("nested", QVariantList{QVariantMap{{"x", QStringList{"a", "b,c"}}}, QByteArray("\0,\"", 3)});
     }
     const QByteArray before = readFile(env.iniFile(Stores::dirs()));
@@ -417,6 +417,18 @@ void tst_ContentSettings::managerPathFile()
     for (const QChar c : program)
         expected.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
     QCOMPARE(readFile(target), expected);
+}
+
+void tst_ContentSettings::managerPathFileName()
+{
+    QCOMPARE(::managerPathFileName(), env.allUsersDir() + "/.pxoscantool_dornwick_path");
+    // Without the variable the file belongs in the root folder; only the name
+    // is checked here, nothing may be written there by a test.
+    const QByteArray saved = qgetenv("ALLUSERSPROFILE");
+    qunsetenv("ALLUSERSPROFILE");
+    const QString unset = ::managerPathFileName();
+    qputenv("ALLUSERSPROFILE", saved);
+    QCOMPARE(unset, QStringLiteral("/.pxoscantool_dornwick_path"));
 }
 
 void tst_ContentSettings::managerPathFileInMissingFolderIsIgnored()

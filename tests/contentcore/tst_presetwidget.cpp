@@ -1,7 +1,7 @@
 #include "contentsettings.h"
 #include "presetwidget.h"
 #include "scripteddialogs.h"
-#include "testenv.h"
+#include "isolatedenvironment.h"
 
 #include <QMenu>
 #include <QtTest>
@@ -106,6 +106,7 @@ private slots:
     void init();
 
     void construction();
+    void clickShowsMenuBelowButton();
     void saveThenLoad();
     void nameWhitespaceIsFolded_data();
     void nameWhitespaceIsFolded();
@@ -149,6 +150,29 @@ void tst_PresetWidget::construction()
     QCOMPARE(items[0]->menu(), load);
     QCOMPARE(items[1]->text(), QStringLiteral("Save Preset"));
     QCOMPARE(items[2]->menu(), del);
+}
+
+void tst_PresetWidget::clickShowsMenuBelowButton()
+{
+    Owner owner;
+    owner.resize(300, 200);
+    owner.presets->setGeometry(40, 30, 120, 28);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+
+    QPoint shownAt(-1, -1);
+    QStringList items;
+    QTimer::singleShot(50, [&] {
+        if (QMenu *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            shownAt = popup->pos();
+            for (QAction *a : popup->actions())
+                items.append(a->text());
+            popup->close();
+        }
+    });
+    QTest::mouseClick(owner.presets, Qt::LeftButton);
+    QCOMPARE(items, (QStringList{"Load Preset", "Save Preset", "Delete Preset"}));
+    QCOMPARE(shownAt, owner.presets->mapToGlobal(QPoint(0, owner.presets->height())));
 }
 
 void tst_PresetWidget::saveThenLoad()
@@ -369,6 +393,10 @@ void tst_PresetWidget::corruptValuesGiveNoPresets_data()
             out << quint32(QMetaType::QVariantList) << qint8(0) << quint32(1);
         out << quint32(QMetaType::Int) << qint8(0) << qint32(1);
     });
+    QTest::newRow("image") << hexOf([](QDataStream &out) {
+        out << quint32(1) << QString("A") << quint32(1) << QString("k") << quint32(QMetaType::QImage)
+            << qint8(0) << quint32(0) << quint32(0);
+    });
     QTest::newRow("unknown type") << hexOf([](QDataStream &out) {
         out << quint32(1) << QString("A") << quint32(1) << QString("k") << quint32(127) << qint8(0)
             << QByteArray("NoSuchType");
@@ -380,10 +408,6 @@ void tst_PresetWidget::corruptValuesGiveNoPresets()
     QFETCH(QVariant, value);
     store(value);
     Owner owner;
-    if (QByteArray(QTest::currentDataTag()) == "unknown type") {
-        for (int i = 0; i < 2; ++i) // once per reading of the store
-            QTest::ignoreMessage(QtWarningMsg, "QVariant::load: unknown user type with name NoSuchType.");
-    }
     QCOMPARE(offered(owner.presets, "Load Preset"), QStringList());
     owner.presets->loadPreset(QStringLiteral("A"));
     QVERIFY(owner.loads.isEmpty());

@@ -11,7 +11,7 @@
 
 // Every store the manager touches lives below one temporary folder: the user
 // and system settings, the special folders, HOME and the all-users profile.
-// set up before the application object exists, as QSettings reads the
+// setUp() must run before the application object exists, as QSettings reads the
 // locations once.
 namespace TestEnvironment {
 

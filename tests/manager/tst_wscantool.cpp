@@ -66,19 +66,26 @@ private slots:
     void init();
     void cleanup();
 
+    void formAsBuilt();
+    void drawersOpenOneAtATime();
+
     void scanListsOnlyVolumes();
     void scanOfNoFoldersWritesEmptyLists();
+    void scanKeepsFolderOrder();
     void rescanMessages_data();
     void rescanMessages();
     void missingFolderInRedKeepsRescanButton();
+    void addFolderButton();
     void addDirRecursiveWalksDepthFirst();
     void addDirRecursiveSurvivesLinkLoop();
     void removeDirAcceptsNativeForm();
     void drop_data();
     void drop();
     void dropCancelKeepsWhatWasAdded();
+    void dragWithoutUrlsIsRefused();
     void removeSeveralRows();
     void removeWithoutSelection();
+    void preloadSizeEditing();
     void cacheTrimDeletesOldestFirst();
     void neverShownWindowRescansOnce();
     void missingCustomFolderIsNotStored_data();
@@ -108,6 +115,69 @@ void tst_WScanTool::init()
 void tst_WScanTool::cleanup()
 {
     m_content.reset();
+}
+
+void tst_WScanTool::formAsBuilt()
+{
+    WScanTool w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Sarvok Instruments Shelfwarden [Dornwick]"));
+    QCOMPARE(w.btnAdd->shortcut(), QKeySequence(Qt::Key_Insert));
+    QCOMPARE(w.btnRemove->shortcut(), QKeySequence(Qt::Key_Delete));
+    QCOMPARE(w.btnRescan->shortcut(), QKeySequence(Qt::Key_F5));
+    QCOMPARE(w.btnClose->shortcut(), QKeySequence(Qt::Key_Escape));
+    QCOMPARE(w.presets->ident(), QStringLiteral("scantoolPresets"));
+    QCOMPARE(w.dirlist->headerItem()->text(0), QStringLiteral("Directories"));
+    QCOMPARE(w.dirlist->headerItem()->text(1), QStringLiteral("Preload Size"));
+    QVERIFY(w.dirlist->isColumnHidden(1));
+    QCOMPARE(w.dirlist->defaultDropAction(), Qt::CopyAction);
+    QVERIFY(w.dirlist->viewport()->acceptDrops());
+    QCOMPARE(w.dirlist->selectionMode(), QAbstractItemView::ExtendedSelection);
+
+    // This build keeps the drawers and their buttons out of sight.
+    for (QWidget *hidden : std::initializer_list<QWidget *>{w.btnPreload, w.btnStretchFolder, w.btnMore,
+                                                           w.customDir, w.stretchDir, w.moreFrame,
+                                                           w.moreFrame2, w.moreFramePreload})
+        QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
+    for (QPushButton *b : {w.btnAdd, w.btnRemove, w.btnRescan, static_cast<QPushButton *>(w.presets), w.btnClose})
+        QCOMPARE(b->minimumWidth(), 100);
+
+    QStringList items;
+    for (int i = 0; i < w.comboPreload->count(); ++i)
+        items << w.comboPreload->itemText(i);
+    QCOMPARE(items, (QStringList{"(default)", "1536", "2048", "3172", "4096", "8192", "16384", "32768"}));
+    QCOMPARE(w.spCacheLimit->maximum(), 100000);
+    QCOMPARE(w.spCacheLimit->value(), 100);
+    QCOMPARE(w.customDir->text(),
+             QDir::toNativeSeparators(TestEnvironment::path("docs") + "/PXO Custom Data"));
+
+    // The focus chain also holds inner widgets (viewports, the spin box's line edit).
+    const QStringList tabOrder{"dirlist", "btnAdd", "btnRemove", "btnRescan", "presets", "btnPreload",
+                               "btnStretchFolder", "btnMore", "btnClose", "comboPreload", "customDir",
+                               "customBrowse", "stretchDir", "stretchBrowse", "spCacheLimit"};
+    QStringList chain{"dirlist"};
+    for (QWidget *widget = w.dirlist->nextInFocusChain(); widget != w.dirlist;
+         widget = widget->nextInFocusChain()) {
+        if (tabOrder.contains(widget->objectName()))
+            chain << widget->objectName();
+    }
+    QCOMPARE(chain, tabOrder);
+}
+
+void tst_WScanTool::drawersOpenOneAtATime()
+{
+    WScanTool w;
+    w.btnMore->setChecked(true);
+    QVERIFY(!w.moreFrame->isHidden());
+    w.btnPreload->setChecked(true);
+    QVERIFY(!w.moreFramePreload->isHidden());
+    QVERIFY(w.moreFrame->isHidden());
+    QVERIFY(!w.btnMore->isChecked());
+    w.btnStretchFolder->setChecked(true);
+    QVERIFY(!w.moreFrame2->isHidden());
+    QVERIFY(w.moreFramePreload->isHidden());
+    QVERIFY(!w.btnPreload->isChecked());
+    w.btnStretchFolder->setChecked(false);
+    QVERIFY(w.moreFrame->isHidden() && w.moreFrame2->isHidden() && w.moreFramePreload->isHidden());
 }
 
 void tst_WScanTool::scanListsOnlyVolumes()
@@ -170,6 +240,37 @@ void tst_WScanTool::scanOfNoFoldersWritesEmptyLists()
     QVERIFY(storedValue("volumesPreload").toHash().isEmpty());
     QSettings legacy(QSettings::NativeFormat, QSettings::UserScope, "PXO", "pxodirs1");
     QCOMPARE(legacy.value("volumes").toString(), QStringLiteral("^0"));
+}
+
+void tst_WScanTool::scanKeepsFolderOrder()
+{
+    // Many folders, so that they are read concurrently; the list must still
+    // come out folder by folder, and a folder named twice keeps the preload
+    // size of the string that sorts first.
+    QStringList folders;
+    QStringList expected;
+    for (int i = 0; i < 40; ++i) {
+        const QString folder = content(QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0')));
+        folders << folder;
+        for (const char *name : {"b.vol", "A.vol", "c.vol"})
+            QVERIFY(VolumeFixture::writeVolume(folder + QLatin1Char('/') + QLatin1String(name)));
+        for (const char *name : {"A.vol", "b.vol", "c.vol"})
+            expected << folder + QLatin1Char('/') + QLatin1String(name);
+    }
+    const QString twice = folders.at(7) + QStringLiteral("/.");
+    std::reverse(folders.begin(), folders.end());
+    storeValue("bankdirs", QStringList(folders) << twice);
+    storeValue("preloadSizes",
+               QVariantHash{{folders.last(), 2048}, {content("f07"), 8192}, {twice, 4096}});
+    {
+        WScanTool w;
+        w.rescan();
+    }
+    QCOMPARE(storedValue("volumes").toStringList(), expected);
+    const QVariantHash preload = storedValue("volumesPreload").toHash();
+    QCOMPARE(preload.size(), 6);
+    QCOMPARE(preload.value(QDir::toNativeSeparators(content("f07/A.vol"))).toInt(), 8192);
+    QCOMPARE(preload.value(QDir::toNativeSeparators(content("f00/c.vol"))).toInt(), 2048);
 }
 
 void tst_WScanTool::rescanMessages_data()
@@ -241,6 +342,33 @@ void tst_WScanTool::missingFolderInRedKeepsRescanButton()
     w.refreshList();
     w.rescan();
     QVERIFY(w.btnRescan->isHidden());
+}
+
+void tst_WScanTool::addFolderButton()
+{
+    mkdirs({"pick/inner"});
+    ScriptedDialogs dialogs;
+    WScanTool w;
+    w.rescan();
+    dialogs.answerText(QString()); // cancelled
+    w.on_btnAdd_clicked();
+    QVERIFY(w.folderList().isEmpty());
+    QVERIFY(w.btnRescan->isHidden());
+
+    dialogs.answerText(content("pick"));
+    w.on_btnAdd_clicked();
+    QCOMPARE(w.folderList(), (QStringList{content("pick"), content("pick/inner")}));
+    QCOMPARE(storedValue("bankdirs").toStringList(), w.folderList());
+    QVERIFY(!w.btnRescan->isHidden());
+
+    dialogs.answerText(QString());
+    w.on_btnAdd_clicked(); // the next dialog starts where the last one ended
+    QCOMPARE(dialogs.calls().size(), 3);
+    const Dialogs::Call &last = dialogs.calls().constLast();
+    QCOMPARE(last.kind, Dialogs::Kind::GetExistingDirectory);
+    QCOMPARE(last.title, QStringLiteral("Select folder to add..."));
+    QCOMPARE(last.value, content("pick"));
+    QCOMPARE(last.parent, &w);
 }
 
 void tst_WScanTool::addDirRecursiveWalksDepthFirst()
@@ -376,6 +504,17 @@ void tst_WScanTool::dropCancelKeepsWhatWasAdded()
     QVERIFY(!dirs.contains(content("third")));
     QCOMPARE(storedValue("bankdirs").toStringList(), dirs);
     QVERIFY(w.isEnabled());
+    w.resetAll(); // spares the closing rescan of thousands of folders
+}
+
+void tst_WScanTool::dragWithoutUrlsIsRefused()
+{
+    WScanTool w;
+    QMimeData mime;
+    mime.setText(content("a"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.dirlist->viewport(), &enter);
+    QVERIFY(!enter.isAccepted());
 }
 
 void tst_WScanTool::removeSeveralRows()
@@ -411,6 +550,46 @@ void tst_WScanTool::removeWithoutSelection()
     QCOMPARE(informationTexts(dialogs), QStringList{"No folder was selected."});
     QCOMPARE(dialogs.calls().constFirst().title, QStringLiteral("Information"));
     QCOMPARE(w.folderList().size(), 1);
+}
+
+void tst_WScanTool::preloadSizeEditing()
+{
+    mkdirs({"a", "b", "c"});
+    storeValue("bankdirs", QStringList{content("a"), content("b"), content("c")});
+    storeValue("preloadSizes", QVariantHash{{content("a"), 4096}, {content("b"), 1000}});
+    WScanTool w;
+    w.rescan();
+    QCOMPARE(w.dirlist->topLevelItem(0)->text(1), QStringLiteral("4096"));
+
+    const auto click = [&w](int row) {
+        w.dirlist->setCurrentItem(w.dirlist->topLevelItem(row));
+        w.on_dirlist_clicked(w.dirlist->model()->index(row, 0));
+    };
+    click(0);
+    QCOMPARE(w.comboPreload->currentText(), QStringLiteral("4096"));
+    click(1); // 1000 is no item of the list: the combo stays where it was
+    QCOMPARE(w.comboPreload->currentText(), QStringLiteral("4096"));
+    click(2);
+    QCOMPARE(w.comboPreload->currentIndex(), 0);
+    QVERIFY(w.comboPreload->isEnabled());
+    w.on_dirlist_clicked(QModelIndex());
+    QVERIFY(!w.comboPreload->isEnabled());
+
+    // A size for two selected rows at once, then back to the default for one.
+    w.dirlist->topLevelItem(1)->setSelected(true);
+    w.dirlist->topLevelItem(2)->setSelected(true);
+    w.on_comboPreload_activated(w.comboPreload->findText("16384"));
+    QCOMPARE(w.folderPreloadSizes().value(content("b")), 16384);
+    QCOMPARE(w.folderPreloadSizes().value(content("c")), 16384);
+    QCOMPARE(w.dirlist->topLevelItem(2)->text(1), QStringLiteral("16384"));
+    QVERIFY(w.isRescanPending());
+    w.dirlist->clearSelection();
+    w.dirlist->topLevelItem(0)->setSelected(true);
+    w.on_comboPreload_activated(0);
+    QVERIFY(!w.folderPreloadSizes().contains(content("a")));
+    QVERIFY(w.dirlist->topLevelItem(0)->text(1).isEmpty());
+    QCOMPARE(storedValue("preloadSizes").toHash(),
+             (QVariantHash{{content("b"), 16384}, {content("c"), 16384}}));
 }
 
 void tst_WScanTool::cacheTrimDeletesOldestFirst()
@@ -526,6 +705,10 @@ void tst_WScanTool::corruptStoredValuesReadAsEmpty_data()
         << QByteArray("bankdirs=@Variant(\\0\\0\\0\\xb\\0\\0\\0\\x3\\0\\0)\n"
                       "preloadSizes=@Variant(\\0\\0\\0\\x1c\\x7f\\xff\\xff\\xff)\n"
                       "volumesPreload=@Variant(\\0\\0\\0\\x1c\\0\\0\\0\\x1\\0\\0)\n");
+    QTest::newRow("impossible list counts")
+        << QVariantMap()
+        << QByteArray("bankdirs=@Variant(\\0\\0\\0\\xb\\xff\\xff\\xff\\xff\\0\\0)\n"
+                      "volumes=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff\\0\\0\\0\\x2)\n");
     QTest::newRow("unknown variant type")
         << QVariantMap() << QByteArray("bankdirs=@Variant(\\0\\0\\xff\\xff\\0)\nvolumes=@Variant()\n");
 }

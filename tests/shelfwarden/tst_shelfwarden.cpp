@@ -33,6 +33,7 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("LC_ALL", "C.UTF-8");
         env.insert("HOME", path("home"));
         env.insert("XDG_CONFIG_HOME", path("config"));
         env.insert("XDG_DATA_HOME", path("data"));
@@ -121,6 +122,7 @@ private slots:
     void initTestCase();
     void addTwoFolders();
     void addNothingStillRescans();
+    void folderNamesKeepTheirCharacters();
     void removeWithBackslashes();
     void resetInCapitals();
     void setFolderSplitOverArguments();
@@ -131,6 +133,7 @@ private slots:
     void setFolderSys_data();
     void setFolderSys();
     void migrate();
+    void rescanIgnoresFurtherArguments_data();
     void rescanIgnoresFurtherArguments();
     void otherWordsShowTheWindow_data();
     void otherWordsShowTheWindow();
@@ -185,6 +188,17 @@ void tst_Shelfwarden::addNothingStillRescans()
     QCOMPARE(box.run({"/ADD"}).exitCode, 0);
     QCOMPARE(box.list(dirsIni(box), "bankdirs"), QStringList{a});
     QCOMPARE(box.list(dirsIni(box), "volumes"), QStringList{a + "/sample.vol"});
+}
+
+void tst_Shelfwarden::folderNamesKeepTheirCharacters()
+{
+    // Arguments arrive in the system's 8-bit encoding, here UTF-8, and must
+    // reach the store as the folder's own name.
+    Sandbox box;
+    const QString folder = box.contentFolder(QString::fromUtf8("M\u00fcller \u00c4rger"));
+    QCOMPARE(box.run({"-add", folder}).exitCode, 0);
+    QCOMPARE(box.list(dirsIni(box), "bankdirs"), QStringList{folder});
+    QCOMPARE(box.list(dirsIni(box), "volumes"), QStringList{folder + "/sample.vol"});
 }
 
 void tst_Shelfwarden::removeWithBackslashes()
@@ -313,13 +327,23 @@ void tst_Shelfwarden::migrate()
     QVERIFY(box.has(dirsIni(box), "volumes"));
 }
 
+void tst_Shelfwarden::rescanIgnoresFurtherArguments_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("-rescan") << "-rescan";
+    QTest::newRow("/RESCAN") << "/RESCAN";
+    QTest::newRow("-init") << "-init";
+    QTest::newRow("/exit") << "/exit";
+}
+
 void tst_Shelfwarden::rescanIgnoresFurtherArguments()
 {
+    QFETCH(QString, action);
     Sandbox box;
     const QString a = box.contentFolder("A");
     const QString b = box.contentFolder("B");
     box.set(dirsIni(box), "bankdirs", QStringList{a});
-    QCOMPARE(box.run({"-rescan", b}).exitCode, 0);
+    QCOMPARE(box.run({action, b}).exitCode, 0);
     QCOMPARE(box.list(dirsIni(box), "bankdirs"), QStringList{a});
     QCOMPARE(box.list(dirsIni(box), "volumes"), QStringList{a + "/sample.vol"});
 }

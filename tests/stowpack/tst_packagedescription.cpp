@@ -91,6 +91,7 @@ private slots:
     void versions_data();
     void versions();
     void truncationAtEveryByte();
+    void forgedByteAtEveryPosition();
     void malformedFields_data();
     void malformedFields();
     void properties_data();
@@ -231,6 +232,30 @@ void TestPackageDescription::truncationAtEveryByte()
     }
 }
 
+void TestPackageDescription::forgedByteAtEveryPosition()
+{
+    // Every count, length and marker in turn becomes huge or negative: the
+    // reader must neither crash nor allocate by the forged value (ASan
+    // reports an allocation beyond what the machine has).
+    Body b;
+    b.image1 = be32(1) + pngImage();
+    b.properties = variant(QVariantMap{ { QStringLiteral("type"), QStringLiteral("x") },
+                                        { QStringLiteral("list"), QVariantList{ 1, QStringLiteral("a") } } })
+                       .mid(5);
+    const QByteArray full = b.bytes();
+    for (int i = 0; i < full.size(); ++i) {
+        for (const char forged : { '\xFF', '\x7F' }) {
+            QByteArray body = full;
+            body[i] = forged;
+            PackageDescription d;
+            const auto status = PackageDescription::read(qCompress(body), &d);
+            QVERIFY(status != PackageDescription::EmptyEnvelope);
+            QVERIFY(d.discNames.size() <= body.size() / 4);
+            QVERIFY(d.containerSizes.size() <= body.size() / 8);
+        }
+    }
+}
+
 void TestPackageDescription::malformedFields_data()
 {
     QTest::addColumn<QByteArray>("image1");
@@ -291,7 +316,10 @@ void TestPackageDescription::properties_data()
     QVariantMap nested{ { QStringLiteral("type"), QStringLiteral("sampler") },
                         { QStringLiteral("list"), QVariantList{ 1, QStringLiteral("two"), 3.5, QVariant() } },
                         { QStringLiteral("hash"), QVariantHash{ { QStringLiteral("k"), true } } },
-                        { QStringLiteral("bytes"), QByteArray("\0\1", 2) } };
+                        { QStringLiteral("bytes"), QByteArray("\0\1", 2) },
+                        { QStringLiteral("url"), QUrl(QStringLiteral("https://example.com/ü")) },
+                        { QStringLiteral("size"), QSize(3, 4) },
+                        { QStringLiteral("when"), QDateTime(QDate(2024, 2, 29), QTime(13, 5), Qt::UTC) } };
     QByteArray nestedBytes;
     {
         QDataStream s(&nestedBytes, QIODevice::WriteOnly);
@@ -306,6 +334,9 @@ void TestPackageDescription::properties_data()
         << be32(1) + typeKey + be32(9) + QByteArray(1, '\0') + be32(0x7FFFFFFFu) << QVariantMap();
     QTest::newRow("forged string list in value")
         << be32(1) + typeKey + be32(11) + QByteArray(1, '\0') + be32(0x7FFFFFFFu) << QVariantMap();
+    // A bit array's stock reader sizes itself from its count.
+    QTest::newRow("bit array value") << be32(1) + typeKey + be32(13) + QByteArray(1, '\0') + be32(0xFFFFFFF0u)
+                                     << QVariantMap();
     QTest::newRow("image value") << be32(1) + typeKey + be32(70) + QByteArray(1, '\0') + be32(1) + pngImage()
                                  << QVariantMap();
     QTest::newRow("user type") << be32(1) + typeKey + be32(127) + QByteArray(1, '\0') + be32(4) + QByteArray("Foo\0", 4)

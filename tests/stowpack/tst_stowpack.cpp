@@ -2,6 +2,7 @@
 #include "packagebuilder.h"
 #include "packageinspector.h"
 #include "qflakedfile.h"
+#include "qpackedscrambledfile.h"
 #include "stowpackcommand.h"
 
 #include <QDataStream>
@@ -155,6 +156,7 @@ private slots:
     void fullDisk();
     void verifyCatches_data();
     void verifyCatches();
+    void forgedEntryStream();
     void commandLine_data();
     void commandLine();
     void parseSize_data();
@@ -172,14 +174,16 @@ void TestStowpack::buildAndVerify_data()
     QTest::addColumn<qint64>("discCapacity");
     QTest::addColumn<int>("containers");
     QTest::addColumn<int>("discs"); // 0: no disc folders
+    QTest::addColumn<QString>("discFolder");
+    QTest::addColumn<QString>("discName"); // template; empty: the default
 
     const FileMap small{ { QStringLiteral("a.bin"), audio(1000, 1) }, { QStringLiteral("b/c.bin"), audio(77, 2) } };
-    QTest::newRow("one container 1.4") << small << "1.4" << qint64(0) << qint64(0) << 1 << 0;
-    QTest::newRow("format 1.2") << small << "1.2" << qint64(0) << qint64(0) << 1 << 0;
-    QTest::newRow("format 1.3") << small << "1.3" << qint64(0) << qint64(0) << 1 << 0;
+    QTest::newRow("one container 1.4") << small << "1.4" << qint64(0) << qint64(0) << 1 << 0 << "DVD" << "";
+    QTest::newRow("format 1.2") << small << "1.2" << qint64(0) << qint64(0) << 1 << 0 << "DVD" << "";
+    QTest::newRow("format 1.3") << small << "1.3" << qint64(0) << qint64(0) << 1 << 0 << "DVD" << "";
 
     const FileMap spanning{ { QStringLiteral("long.wav"), audio(50000, 3) }, { QStringLiteral("short.wav"), audio(10, 4) } };
-    QTest::newRow("file spans containers") << spanning << "1.4" << qint64(16384) << qint64(0) << 4 << 0;
+    QTest::newRow("file spans containers") << spanning << "1.4" << qint64(16384) << qint64(0) << 4 << 0 << "DVD" << "";
 
     FileMap empties{ { QStringLiteral("a/empty-first"), QByteArray() },
                      { QStringLiteral("a/full"), audio(4096, 5) },
@@ -188,20 +192,20 @@ void TestStowpack::buildAndVerify_data()
                      { QStringLiteral("z/last-empty-1"), QByteArray() },
                      { QStringLiteral("z/last-empty-2"), QByteArray() } };
     // 4096 fills the first container exactly, so the middle empty file starts the second.
-    QTest::newRow("empty files") << empties << "1.4" << qint64(4096) << qint64(0) << 4 << 0;
+    QTest::newRow("empty files") << empties << "1.4" << qint64(4096) << qint64(0) << 4 << 0 << "DVD" << "";
 
     const QString deep = QStringLiteral("l1/l2/l3/l4/l5/l6/l7/l8/l9/l10/l11/l12/l13/l14/l15/l16/file.wav");
     const FileMap names{ { deep, audio(300, 7) },
                          { QStringLiteral("Flügel/Größe ß/日本語.wav"), audio(500, 8) },
                          { QStringLiteral("with space/x y.txt"), QByteArray("text") } };
-    QTest::newRow("deep and non-ASCII paths") << names << "1.4" << qint64(0) << qint64(0) << 1 << 0;
+    QTest::newRow("deep and non-ASCII paths") << names << "1.4" << qint64(0) << qint64(0) << 1 << 0 << "DVD" << "";
 
     // Incompressible data, so each container is a little larger than its payload.
     const FileMap big{ { QStringLiteral("1.wav"), noise(30000, 9) }, { QStringLiteral("2.wav"), noise(30000, 10) },
                        { QStringLiteral("3.wav"), noise(30000, 11) } };
-    QTest::newRow("two discs") << big << "1.4" << qint64(45000) << qint64(60000) << 2 << 2;
-    QTest::newRow("three discs") << big << "1.4" << qint64(30000) << qint64(35000) << 3 << 3;
-    QTest::newRow("one disc folder") << big << "1.4" << qint64(30000) << qint64(1000000) << 3 << 1;
+    QTest::newRow("two discs") << big << "1.4" << qint64(45000) << qint64(60000) << 2 << 2 << "DVD" << "";
+    QTest::newRow("three discs") << big << "1.4" << qint64(30000) << qint64(35000) << 3 << 3 << "Disk" << "Piano %1 of 3";
+    QTest::newRow("one disc folder") << big << "1.4" << qint64(30000) << qint64(1000000) << 3 << 1 << "DVD" << "";
 }
 
 void TestStowpack::buildAndVerify()
@@ -212,6 +216,8 @@ void TestStowpack::buildAndVerify()
     QFETCH(qint64, discCapacity);
     QFETCH(int, containers);
     QFETCH(int, discs);
+    QFETCH(QString, discFolder);
+    QFETCH(QString, discName);
 
     QTemporaryDir tmp;
     QVERIFY(makeSource(tmp.filePath(QStringLiteral("src")), files));
@@ -227,6 +233,8 @@ void TestStowpack::buildAndVerify()
     o.packageType = version == QLatin1String("1.2") ? QString() : QStringLiteral("orvikroompack");
     o.containerLimit = containerLimit;
     o.discCapacity = discCapacity;
+    o.discFolderPrefix = discFolder;
+    o.discNameTemplate = discName;
     PackageBuilder builder(o);
     QVERIFY2(builder.build(), qPrintable(builder.errorString()));
 
@@ -247,14 +255,21 @@ void TestStowpack::buildAndVerify()
     QCOMPARE(d.installedSizeMB, qint32((total + 1048575) / 1048576));
     QCOMPARE(builder.discFolders().size(), discs);
     if (discs > 0) {
-        QStringList expectedNames;
+        QStringList folders;
         for (int k = 1; k <= discs; ++k)
-            expectedNames << QStringLiteral("DVD%1").arg(k);
-        QCOMPARE(leftovers(o.outputDir), expectedNames);
-        QCOMPARE(d.discNames.first(), QStringLiteral("DVD1"));
-        QCOMPARE(d.discNames.last(), QStringLiteral("DVD%1").arg(discs));
-        for (int i = 0; i < containers; ++i)
-            QVERIFY(QFile::exists(o.outputDir + QLatin1Char('/') + d.discNames.at(i) + QLatin1Char('/') + d.containerFiles.at(i)));
+            folders << discFolder + QString::number(k);
+        QCOMPARE(leftovers(o.outputDir), folders);
+        const QString nameTemplate = discName.isEmpty() ? discFolder + QStringLiteral("%1") : discName;
+        QCOMPARE(d.discNames.first(), nameTemplate.arg(1));
+        QCOMPARE(d.discNames.last(), nameTemplate.arg(discs));
+        // Each container lies in the disc folder its disc name stands for.
+        int discIndex = 0;
+        for (int i = 0; i < containers; ++i) {
+            if (i > 0 && d.discNames.at(i) != d.discNames.at(i - 1))
+                ++discIndex;
+            QVERIFY2(QFile::exists(o.outputDir + QLatin1Char('/') + folders.at(discIndex) + QLatin1Char('/') + d.containerFiles.at(i)),
+                     qPrintable(d.containerFiles.at(i)));
+        }
         for (const QString &disc : builder.discFolders()) {
             qint64 used = 0;
             QDirIterator it(o.outputDir + QLatin1Char('/') + disc, QDir::Files);
@@ -263,6 +278,8 @@ void TestStowpack::buildAndVerify()
             QVERIFY2(used <= discCapacity, qPrintable(disc));
         }
     }
+    if (discs == 0)
+        QCOMPARE(d.discNames, QStringList(QVector<QString>(containers, QStringLiteral("Disc 1")).toList()));
     // Nothing but the package: no staging folder next to it.
     QCOMPARE(leftovers(tmp.filePath(QStringLiteral("out"))), QStringList{ QStringLiteral("pkg") });
 
@@ -318,6 +335,9 @@ void TestStowpack::buildErrors_data()
     QTest::newRow("disc folder ends in a digit") << "prefix-digit" << "Invalid disc folder name";
     QTest::newRow("container larger than a disc") << "tiny-disc" << "does not fit on a disc";
     QTest::newRow("container limit too large") << "huge-limit" << "container size limit";
+    QTest::newRow("same name for every disc") << "fixed-disc-name" << "must contain %1";
+    QTest::newRow("name not allowed on Windows") << "colon-name" << "cannot be packed: character not allowed";
+    QTest::newRow("backslash in a name") << "backslash-name" << "cannot be packed: a backslash";
 }
 
 void TestStowpack::buildErrors()
@@ -355,6 +375,16 @@ void TestStowpack::buildErrors()
         o.discCapacity = 2000;
         o.containerLimit = 20000;
     }
+    if (setup == QLatin1String("fixed-disc-name")) {
+        QVERIFY(writeFile(o.sourceDir + QStringLiteral("/y.wav"), noise(20000, 3)));
+        o.discCapacity = 25000;
+        o.containerLimit = 20000;
+        o.discNameTemplate = QStringLiteral("Piano DVD");
+    }
+    if (setup == QLatin1String("colon-name"))
+        QVERIFY(writeFile(o.sourceDir + QStringLiteral("/sub/a:b.wav"), "x"));
+    if (setup == QLatin1String("backslash-name"))
+        QVERIFY(writeFile(o.sourceDir + QStringLiteral("/a\\b.wav"), "x"));
     if (setup == QLatin1String("huge-limit"))
         o.containerLimit = PackageLayout::MaxContainerPayload + 1;
 
@@ -379,7 +409,9 @@ void TestStowpack::interruptedBuildLeavesNothing()
     QVERIFY(makeSource(tmp.filePath(QStringLiteral("src")), files));
     PackageOptions o;
     o.sourceDir = tmp.filePath(QStringLiteral("src"));
-    o.outputDir = tmp.filePath(QStringLiteral("out/pkg"));
+    // Parent folders that the build had to make go again too.
+    QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("out"))));
+    o.outputDir = tmp.filePath(QStringLiteral("out/new/deeper/pkg"));
     o.containerLimit = 10000;
     o.threads = 2;
     std::atomic<bool> cancel{ false };
@@ -437,6 +469,10 @@ void TestStowpack::verifyCatches_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("flipped byte") << "flip" << "data001.dat: ";
+    // All payload bytes arrive; only the packed layer's CRC tells.
+    QTest::newRow("packed CRC wrong") << "crc" << "data001.dat: The packed data is damaged";
+    // The packed layer is intact; a FLAC frame inside it is not.
+    QTest::newRow("FLAC frame damaged") << "flac" << "data001.dat: The compressed stream is damaged";
     QTest::newRow("truncated container") << "truncate" << "data002.dat: ";
     QTest::newRow("size too large") << "size+" << "of its 20100 bytes";
     QTest::newRow("size too small") << "size-" << "bytes after the";
@@ -444,6 +480,8 @@ void TestStowpack::verifyCatches_data()
     QTest::newRow("absolute path") << "absolute" << "absolute path";
     QTest::newRow("unequal lists") << "lists" << "lists 2 disc names, 3 container files";
     QTest::newRow("container missing") << "missing" << "not found";
+    // Once the entry boundaries are lost, later containers are still decoded and checked.
+    QTest::newRow("damage after a missing container") << "missing+crc" << "data003.dat: The packed data is damaged";
     QTest::newRow("negative entry size") << "negative" << "negative size";
 }
 
@@ -472,6 +510,25 @@ void TestStowpack::verifyCatches()
         QByteArray bytes = readFile(container(0));
         bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 0x10);
         QVERIFY(writeFile(container(0), bytes));
+    } else if (damage == QLatin1String("crc")) {
+        QByteArray bytes = readFile(container(0));
+        bytes[bytes.size() - 6] = char(bytes.at(bytes.size() - 6) ^ 0x01);
+        QVERIFY(writeFile(container(0), bytes));
+    } else if (damage == QLatin1String("missing+crc")) {
+        QVERIFY(QFile::remove(container(1)));
+        QByteArray bytes = readFile(container(2));
+        bytes[bytes.size() - 6] = char(bytes.at(bytes.size() - 6) ^ 0x01);
+        QVERIFY(writeFile(container(2), bytes));
+    } else if (damage == QLatin1String("flac")) {
+        QPackedScrambledFile packed(container(0));
+        QVERIFY(packed.open(QIODevice::ReadOnly));
+        QByteArray flac = packed.readAll();
+        packed.close();
+        QVERIFY(flac.size() > 1000);
+        flac[flac.size() / 2] = char(flac.at(flac.size() / 2) ^ 0x20);
+        QVERIFY(packed.open(QIODevice::WriteOnly));
+        QCOMPARE(packed.write(flac), qint64(flac.size()));
+        QVERIFY(packed.finish());
     } else if (damage == QLatin1String("truncate")) {
         QVERIFY(QFile::resize(container(1), QFileInfo(container(1)).size() / 2));
     } else if (damage == QLatin1String("size+")) {
@@ -505,6 +562,52 @@ void TestStowpack::verifyCatches()
     QVERIFY(!inspector.inspect());
     const QString all = inspector.problems().join(QLatin1Char('\n'));
     QVERIFY2(all.contains(message), qPrintable(all));
+}
+
+void TestStowpack::forgedEntryStream()
+{
+    // Each byte of a small entry stream in turn forged: verify must report
+    // something (or find the stream still sound) without crashing or
+    // allocating by a forged length.
+    // Layout: length 0-3, "a/b.wav" 4-17, size 18-25, data 26-30,
+    // length 31-34, "c.wav" 35-44, size 45-52, data 53-55.
+    QByteArray stream;
+    {
+        QDataStream s(&stream, QIODevice::WriteOnly);
+        s.setVersion(12);
+        s << QStringLiteral("a/b.wav") << qint64(5);
+        s.writeRawData("12345", 5);
+        s << QStringLiteral("c.wav") << qint64(3);
+        s.writeRawData("678", 3);
+    }
+    QTemporaryDir tmp;
+    const QString info = tmp.filePath(QStringLiteral("package.info"));
+    PackageDescription d;
+    d.formatVersion = QStringLiteral("1.4");
+    d.discNames = QStringList{ QStringLiteral("Disc 1") };
+    d.containerFiles = QStringList{ QStringLiteral("data001.dat") };
+    d.containerSizes = QList<qint64>{ 8 };
+    QVERIFY(writeFile(info, d.write()));
+
+    for (int i = 0; i < stream.size(); ++i) {
+        QByteArray forged = stream;
+        forged[i] = char(forged.at(i) ^ 0x80);
+        ContainerWriter w(tmp.filePath(QStringLiteral("data001.dat")));
+        QVERIFY(w.open());
+        QVERIFY(w.writeData(forged));
+        QVERIFY(w.close());
+        PackageInspector inspector(info);
+        const bool ok = inspector.inspect();
+        QVERIFY2(ok == inspector.problems().isEmpty(), qPrintable(QString::number(i)));
+        // A forged length or size always shows; a forged character may still
+        // make a valid name, and forged file data cannot be told at all.
+        const bool structural = i < 4 || (i >= 18 && i < 26) || (i >= 31 && i < 35) || (i >= 45 && i < 53);
+        const bool fileData = (i >= 26 && i < 31) || i >= 53;
+        if (structural)
+            QVERIFY2(!ok, qPrintable(QStringLiteral("byte %1").arg(i)));
+        if (fileData)
+            QVERIFY2(ok, qPrintable(QStringLiteral("byte %1: %2").arg(i).arg(inspector.problems().join(QLatin1Char(';')))));
+    }
 }
 
 void TestStowpack::commandLine_data()

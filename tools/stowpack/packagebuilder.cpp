@@ -1,6 +1,7 @@
 #include "packagebuilder.h"
 
 #include "containerwriter.h"
+#include "packageinspector.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -119,10 +120,33 @@ bool PackageBuilder::build()
         return false;
     if (m_files.isEmpty())
         return fail(tr("Source folder %1 holds no files").arg(native(m_options.sourceDir)));
+    // The installer writes on Windows and reads "\\" as a separator too: a
+    // name it cannot create, or would split, must not get into a package.
+    for (const SourceFile &f : qAsConst(m_files)) {
+        QString why = PackageInspector::pathProblem(f.relativePath);
+        if (why.isEmpty() && f.relativePath.contains(QLatin1Char('\\')))
+            why = tr("a backslash, which the installer reads as a folder separator");
+        if (!why.isEmpty())
+            return fail(tr("%1 cannot be packed: %2").arg(native(f.absolutePath), why));
+    }
     m_plans = PackageLayout::planContainers(m_files, m_options.containerLimit);
 
     const QFileInfo out(m_options.outputDir);
     const QString parent = out.absolutePath();
+    // Folders made for the output's parent are taken away again on failure.
+    QStringList madeFolders;
+    for (QString f = parent; !QFileInfo::exists(f) && !QDir(f).isRoot(); f = QFileInfo(f).absolutePath())
+        madeFolders.append(f);
+    struct RemoveMade
+    {
+        const QStringList &folders;
+        bool keep = false;
+        ~RemoveMade()
+        {
+            for (int i = 0; !keep && i < folders.size(); ++i)
+                QDir().rmdir(folders.at(i));
+        }
+    } removeMade{ madeFolders };
     if (!QDir().mkpath(parent))
         return fail(tr("Cannot create folder %1").arg(native(parent)));
     QTemporaryDir staging(parent + QLatin1String("/.") + out.fileName() + QLatin1String(".partial-XXXXXX"));
@@ -141,6 +165,7 @@ bool PackageBuilder::build()
     if (!QDir(parent).rename(QFileInfo(staging.path()).fileName(), out.fileName()))
         return fail(tr("Cannot rename the finished package to %1").arg(native(m_options.outputDir)));
     staging.setAutoRemove(false);
+    removeMade.keep = true;
     return true;
 }
 
@@ -305,6 +330,11 @@ bool PackageBuilder::placeOnDiscs(const QString &staging)
     }
     if (o.discCapacity > 0 && reserve < info.size())
         return fail(tr("Cannot fit the package description on the first disc"));
+    // The installer asks for a disc by its name and times "this disc" by it.
+    if (!disc.isEmpty() && disc.last() > 0 && !nameTemplate.contains(QLatin1String("%1")))
+        return fail(tr("The package needs %1 discs, so the disc name must contain %2 for the disc number")
+                        .arg(disc.last() + 1)
+                        .arg(QLatin1String("%1")));
 
     QString infoFolder = staging;
     if (numbered) {

@@ -130,11 +130,24 @@ bool PackageInspector::findContainer(int index, QString *path)
         *path = here;
         return true;
     }
-    const QString next = nextNumberedFolder(m_mediaFolder);
-    if (!next.isEmpty() && canOpen(next + QLatin1Char('/') + relative)) {
-        m_mediaFolder = next;
-        *path = next + QLatin1Char('/') + relative;
-        return true;
+    // The installer tries the next numbered folder, then asks for the disc.
+    // Further folders are searched too so that one missing container does not
+    // hide the rest, but finding one there is a problem of its own.
+    QString folder = m_mediaFolder;
+    for (int step = 1; step <= 20; ++step) {
+        folder = nextNumberedFolder(folder);
+        if (folder.isEmpty())
+            break;
+        const QString candidate = folder + QLatin1Char('/') + relative;
+        if (canOpen(candidate)) {
+            if (step > 1)
+                problem(tr("Container %1 is in %2; the installer looks for it only in %3 and %4, and asks for the disc")
+                            .arg(native(relative), native(folder), native(m_mediaFolder),
+                                 native(nextNumberedFolder(m_mediaFolder))));
+            m_mediaFolder = folder;
+            *path = candidate;
+            return true;
+        }
     }
     return false;
 }
@@ -148,8 +161,7 @@ bool PackageInspector::inspect()
     m_done = 0;
     m_mediaFolder = QFileInfo(m_infoPath).absolutePath();
 
-    qint64 fileRemaining = 0;
-    QString currentFile;
+    WalkState state;
     const int count = m_description.containerFiles.size();
     for (int i = 0; i < count; ++i) {
         if (m_cancel && m_cancel->load()) {
@@ -160,27 +172,37 @@ bool PackageInspector::inspect()
         if (!findContainer(i, &path)) {
             problem(tr("Container %1 of %2 not found")
                         .arg(native(m_description.containerFiles.at(i)), m_description.discNames.at(i)));
-            return false;
+            loseTrack(&state, i);
+            m_containerPaths.append(QString());
+            continue;
         }
         m_containerPaths.append(path);
-        if (!inspectContainer(i, path, &fileRemaining, &currentFile))
-            return false;
+        inspectContainer(i, path, &state);
     }
-    if (fileRemaining > 0)
+    if (state.inSync && state.fileRemaining > 0)
         problem(tr("%1 lacks its last %2 bytes: the last container ends inside it")
-                    .arg(native(currentFile))
-                    .arg(fileRemaining));
+                    .arg(native(state.currentFile))
+                    .arg(state.fileRemaining));
     return m_problems.isEmpty();
 }
 
-bool PackageInspector::inspectContainer(int index, const QString &fileName, qint64 *fileRemaining,
-                                        QString *currentFile)
+void PackageInspector::loseTrack(WalkState *state, int index)
+{
+    // Where the entries of later containers begin depends on what this one
+    // held; from here on only the containers themselves can be checked.
+    if (state->inSync && index + 1 < m_description.containerFiles.size())
+        problem(tr("Entries after %1 cannot be checked").arg(native(m_description.containerFiles.at(index))));
+    state->inSync = false;
+}
+
+void PackageInspector::inspectContainer(int index, const QString &fileName, WalkState *state)
 {
     const QString name = native(m_description.containerFiles.at(index));
     QFlakedFile in(fileName);
     if (!in.open(QIODevice::ReadOnly)) {
         problem(tr("%1: cannot be opened as a package data file").arg(name));
-        return false;
+        loseTrack(state, index);
+        return;
     }
     QDataStream stream(&in);
     stream.setVersion(12);
@@ -207,52 +229,64 @@ bool PackageInspector::inspectContainer(int index, const QString &fileName, qint
     };
 
     bool ok = true;
-    // The installer reads an entry header right after opening a container
-    // unless a file runs on into it, and after that only while the container
-    // still owes data bytes.
-    bool headerDue = *fileRemaining == 0;
-    if (!headerDue && remaining > 0) {
-        const qint64 n = qMin(*fileRemaining, remaining);
-        if (!consume(n)) {
+    if (!state->inSync) {
+        // Headers are mixed in with the data bytes here, so a container can
+        // only be too short, never recognisably too long.
+        if (!consume(size)) {
             shortProblem();
             ok = false;
         }
-        *fileRemaining -= n;
-    }
-    while (ok && (remaining > 0 || headerDue)) {
-        headerDue = false;
-        if (m_cancel && m_cancel->load())
-            return false;
-        QString path;
-        qint64 entrySize = 0;
-        stream >> path >> entrySize;
-        if (stream.status() != QDataStream::Ok) {
-            problem(tr("%1: the entry stream ends inside an entry header (%2 of its %3 bytes delivered)")
-                        .arg(name)
-                        .arg(size - remaining)
-                        .arg(size));
-            ok = false;
-            break;
+    } else {
+        // The installer reads an entry header right after opening a container
+        // unless a file runs on into it, and after that only while the
+        // container still owes data bytes.
+        bool headerDue = state->fileRemaining == 0;
+        if (!headerDue && remaining > 0) {
+            const qint64 n = qMin(state->fileRemaining, remaining);
+            if (!consume(n)) {
+                shortProblem();
+                ok = false;
+            }
+            state->fileRemaining -= n;
         }
-        m_entries.append(Entry{ path, entrySize, index });
-        const QString why = pathProblem(path);
-        if (!why.isEmpty())
-            problem(tr("%1: entry \"%2\": %3").arg(name, path, why));
-        if (entrySize < 0) {
-            problem(tr("%1: entry \"%2\" has the negative size %3").arg(name, path).arg(entrySize));
-            ok = false;
-            break;
-        }
-        *currentFile = path;
-        const qint64 n = qMin(entrySize, remaining);
-        *fileRemaining = entrySize - n;
-        if (!consume(n)) {
-            shortProblem();
-            ok = false;
+        while (ok && (remaining > 0 || headerDue)) {
+            headerDue = false;
+            if (m_cancel && m_cancel->load())
+                return;
+            QString path;
+            qint64 entrySize = 0;
+            stream >> path >> entrySize;
+            if (stream.status() != QDataStream::Ok) {
+                problem(tr("%1: the entry stream ends inside an entry header (%2 of its %3 bytes delivered)")
+                            .arg(name)
+                            .arg(size - remaining)
+                            .arg(size));
+                loseTrack(state, index);
+                ok = false;
+                break;
+            }
+            m_entries.append(Entry{ path, entrySize, index });
+            const QString why = pathProblem(path);
+            if (!why.isEmpty())
+                problem(tr("%1: entry \"%2\": %3").arg(name, path, why));
+            if (entrySize < 0) {
+                problem(tr("%1: entry \"%2\" has the negative size %3").arg(name, path).arg(entrySize));
+                loseTrack(state, index);
+                ok = false;
+                break;
+            }
+            state->currentFile = path;
+            const qint64 n = qMin(entrySize, remaining);
+            // Later containers are laid out as if every counted byte arrived.
+            state->fileRemaining = entrySize - n;
+            if (!consume(n)) {
+                shortProblem();
+                ok = false;
+            }
         }
     }
 
-    if (ok) {
+    if (ok && state->inSync) {
         // The FLAC layer pads the payload to a multiple of 4 with zero bytes;
         // anything else after the counted bytes is never read by the installer.
         qint64 extra = 0;
@@ -275,5 +309,4 @@ bool PackageInspector::inspectContainer(int index, const QString &fileName, qint
     // packed stream that stops early, a FLAC frame that does not decode.
     if (in.error() != QFileDevice::NoError)
         problem(tr("%1: %2").arg(name, in.errorString()));
-    return true;
 }

@@ -30,9 +30,10 @@ public:
 
     // Reads package.info only. False with problems() filled when it is refused.
     bool loadDescription();
-    // Walks every container. Problems are collected; the walk stops early only
-    // when it cannot go on (a container missing or unreadable). True when no
-    // problem was found.
+    // Walks every container. Problems are collected. Once the entry boundaries
+    // are lost (a container missing, unreadable or with a broken entry
+    // header), the remaining containers are still decoded and counted. True
+    // when no problem was found.
     bool inspect();
 
     const PackageDescription &description() const { return m_description; }
@@ -51,7 +52,14 @@ public:
 private:
     bool findContainer(int index, QString *path);
     void problem(const QString &text) { m_problems.append(text); }
-    bool inspectContainer(int index, const QString &fileName, qint64 *fileRemaining, QString *currentFile);
+    struct WalkState
+    {
+        bool inSync = true;       // entry boundaries known
+        qint64 fileRemaining = 0; // bytes of currentFile still to come
+        QString currentFile;
+    };
+    void inspectContainer(int index, const QString &fileName, WalkState *state);
+    void loseTrack(WalkState *state, int index);
 
     QString m_infoPath;
     QString m_mediaFolder;

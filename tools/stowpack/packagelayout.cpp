@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <vector>
+
 namespace {
 
 QString tr(const char *text) { return QCoreApplication::translate("PackageLayout", text); }
@@ -56,24 +58,22 @@ bool PackageLayout::collectSourceFiles(const QString &root, QVector<SourceFile> 
 QVector<ContainerPlan> PackageLayout::planContainers(const QVector<SourceFile> &files, qint64 limit)
 {
     Q_ASSERT(limit > 0);
-    QVector<ContainerPlan> plans;
-    ContainerPlan current;
-    QVector<int> pendingEmpty; // empty files waiting for a container that still owes data
+    QVector<ContainerPlan> plans(1);
+    std::vector<int> pendingEmpty; // empty files waiting for a container that still owes data
 
     for (int i = 0; i < files.size(); ++i) {
         const qint64 size = files.at(i).size;
         if (size <= 0) {
-            pendingEmpty.append(i);
+            pendingEmpty.push_back(i);
             continue;
         }
         qint64 offset = 0;
         while (offset < size) {
-            if (current.payload == limit) {
-                plans.append(current);
-                current = ContainerPlan();
-            }
+            if (plans.last().payload == limit)
+                plans.append(ContainerPlan());
+            ContainerPlan &current = plans.last();
             if (offset == 0) {
-                for (int e : qAsConst(pendingEmpty))
+                for (int e : pendingEmpty)
                     current.pieces.append(ContainerPiece{ e, 0, 0, true });
                 pendingEmpty.clear();
             }
@@ -83,9 +83,9 @@ QVector<ContainerPlan> PackageLayout::planContainers(const QVector<SourceFile> &
             offset += n;
         }
     }
-    if (!current.pieces.isEmpty())
-        plans.append(current);
-    for (int e : qAsConst(pendingEmpty)) {
+    if (plans.last().pieces.isEmpty())
+        plans.removeLast();
+    for (int e : pendingEmpty) {
         ContainerPlan own;
         own.pieces.append(ContainerPiece{ e, 0, 0, true });
         plans.append(own);

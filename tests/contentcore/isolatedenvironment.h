@@ -1,5 +1,5 @@
-#ifndef TESTENV_H
-#define TESTENV_H
+#ifndef ISOLATEDENVIRONMENT_H
+#define ISOLATEDENVIRONMENT_H
 
 #include "platform.h"
 
@@ -61,4 +61,4 @@ private:
     QTemporaryDir m_dir;
 };
 
-#endif // TESTENV_H
+#endif // ISOLATEDENVIRONMENT_H
