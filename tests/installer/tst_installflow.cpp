@@ -132,7 +132,8 @@ void tst_InstallFlow::startInstall(InstallerWizard &w, const QString &media, con
     w.mediaDir = media;
     QVERIFY(w.loadPackage(info.readAll()));
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Active, so that Esc reaches the Stop button's shortcut.
+    QVERIFY(QTest::qWaitForWindowActive(&w));
     QAbstractButton *next = w.button(QWizard::NextButton);
     next->click();
     w.licensePage->radioAccept->click();
