@@ -105,7 +105,7 @@ int QFLACIO::decoderRead(char *buffer, size_t *count)
         // The marker may arrive in pieces; collect it before handing anything on.
         m_headSize = 0;
         while (m_headSize < 4) {
-            const int n = m_owner->rawRead(m_head + m_headSize, 4 - m_headSize);
+            const int n = m_owner->readStream(m_head + m_headSize, 4 - m_headSize);
             if (n <= 0) {
                 if (n < 0)
                     m_owner->noteReadFailure();
@@ -124,7 +124,7 @@ int QFLACIO::decoderRead(char *buffer, size_t *count)
         m_headPos += got;
     }
     if (got < want) {
-        const int n = m_owner->rawRead(buffer + got, want - got);
+        const int n = m_owner->readStream(buffer + got, want - got);
         // A failed read is the end of the stream, never a count.
         if (n < 0)
             m_owner->noteReadFailure();

@@ -1,6 +1,7 @@
 #include "qflakedfile.h"
 #include "flaciodecoder.h"
 #include "flacioencoder.h"
+#include "packedreadahead.h"
 #include "qflacio.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@ namespace {
 constexpr int ChunkSize = 1048576;      // one decoded-queue chunk
 constexpr int DecoderBatch = 128;       // decoder steps per refill
 constexpr qint64 EncodePiece = 4608 * 4 * 8;
+constexpr size_t SpareChunks = 4;            // a batch fills at most three chunks
 
 bool opensForWriting(QIODevice::OpenMode mode)
 {
@@ -93,6 +95,12 @@ bool QFlakedFile::openWith(OpenMode mode, Opener opener)
     m_glue->start(m_writing);
     if (m_inner.error() != QFileDevice::NoError)
         setFailure(m_inner.error(), m_inner.errorString());
+    if (!m_writing) {
+        // From here on the worker owns the inner device; size() answers from this copy.
+        m_physicalSize = m_inner.size();
+        m_readAhead.reset(new PackedReadAhead([this](char *data, int len) { return rawRead(data, len); }));
+        m_readAhead->start();
+    }
     setOpenMode(m_inner.openMode());
     // QIODevice keeps its own position across close(); start it at 0 again.
     QIODevice::seek(0);
@@ -123,6 +131,7 @@ void QFlakedFile::close()
         while (!m_pending.empty())
             writeData(&zero, 1);
     }
+    m_readAhead.reset();
     if (!m_glue->stop() && m_writing)
         noteWriteFailure();
     m_inner.close();
@@ -154,7 +163,12 @@ qint64 QFlakedFile::pos() const
 
 qint64 QFlakedFile::size() const
 {
-    return m_inner.size();
+    return m_readAhead ? m_physicalSize : m_inner.size();
+}
+
+int QFlakedFile::readStream(char *data, int len)
+{
+    return m_readAhead ? m_readAhead->read(data, len) : rawRead(data, len);
 }
 
 bool QFlakedFile::seek(qint64 pos)
@@ -243,11 +257,11 @@ int QFlakedFile::takeDecoded(char *data, int maxlen)
         }
         while (!m_decoded.empty() && m_readOffset >= m_decoded.front().size()) {
             m_readOffset -= m_decoded.front().size();
-            // Keep one full-size chunk for reuse: refills would otherwise
-            // allocate and free a megabyte each time.
-            if (m_decoded.front().capacity() >= ChunkSize && m_spareChunk.capacity() < ChunkSize) {
-                m_spareChunk.swap(m_decoded.front());
-                m_spareChunk.resize(0);
+            // Keep full-size chunks for reuse: a refill would otherwise map
+            // and fault in fresh megabytes every time.
+            if (m_decoded.front().capacity() >= ChunkSize && m_spareChunks.size() < SpareChunks) {
+                m_spareChunks.push_back(std::move(m_decoded.front()));
+                m_spareChunks.back().resize(0);
             }
             m_decoded.pop_front();
         }
@@ -255,24 +269,28 @@ int QFlakedFile::takeDecoded(char *data, int maxlen)
     return copied;
 }
 
+QByteArray &QFlakedFile::chunkWithRoom()
+{
+    if (m_decoded.empty() || m_decoded.back().size() >= ChunkSize) {
+        QByteArray chunk;
+        if (!m_spareChunks.empty()) {
+            chunk = std::move(m_spareChunks.back());
+            m_spareChunks.pop_back();
+            chunk.resize(0);
+        } else {
+            chunk.reserve(ChunkSize);
+        }
+        m_decoded.push_back(std::move(chunk));
+    }
+    return m_decoded.back();
+}
+
 void QFlakedFile::appendDecoded(const int *samples, int count)
 {
     while (count > 0) {
-        if (m_decoded.empty() || m_decoded.back().size() >= ChunkSize) {
-            QByteArray chunk;
-            if (m_spareChunk.capacity() >= ChunkSize) {
-                chunk.swap(m_spareChunk);
-                chunk.resize(0);
-            } else {
-                chunk.reserve(ChunkSize);
-            }
-            m_decoded.push_back(std::move(chunk));
-        }
-        QByteArray &last = m_decoded.back();
+        QByteArray &last = chunkWithRoom();
         const int old = last.size();
-        const int n = qMin(count, qMax(ChunkSize - old, 0));
-        if (n == 0)
-            continue;
+        const int n = qMin(count, ChunkSize - old);
         last.resize(old + n);
         char *out = last.data() + old;
         for (int i = 0; i < n; ++i)
@@ -282,26 +300,47 @@ void QFlakedFile::appendDecoded(const int *samples, int count)
     }
 }
 
+// GCC 12 at -O3 takes the freshly resized chunk for Qt's shared empty array
+// and warns about writes it cannot see are in bounds.
+#if defined(Q_CC_GNU) && !defined(Q_CC_CLANG)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 void QFlakedFile::decodedFrame(const int *const channels[], int count)
 {
+    // Interleaves straight into the queue: sample i of channels 0..3 becomes
+    // bytes 4i..4i+3, each the low 8 bits of its sample.
     const int frames = count / 4;
-    if (frames <= 0)
-        return;
-    m_frame.resize(size_t(frames) * 4);
-    int *out = m_frame.data();
     const int *c0 = channels[0];
     const int *c1 = channels[1];
     const int *c2 = channels[2];
     const int *c3 = channels[3];
-    for (int i = 0; i < frames; ++i) {
-        out[0] = c0[i];
-        out[1] = c1[i];
-        out[2] = c2[i];
-        out[3] = c3[i];
-        out += 4;
+    int i = 0;
+    while (i < frames) {
+        QByteArray &last = chunkWithRoom();
+        const int old = last.size();
+        const int n = qMin(frames - i, (ChunkSize - old) / 4);
+        if (n == 0) {
+            // Less than a group of room left (a chunk begun by ungetChar).
+            const int group[4] = { c0[i], c1[i], c2[i], c3[i] };
+            appendDecoded(group, 4);
+            ++i;
+            continue;
+        }
+        last.resize(old + 4 * n);
+        char *out = last.data() + old;
+        for (const int end = i + n; i < end; ++i) {
+            out[0] = char(c0[i]);
+            out[1] = char(c1[i]);
+            out[2] = char(c2[i]);
+            out[3] = char(c3[i]);
+            out += 4;
+        }
     }
-    appendDecoded(m_frame.data(), frames * 4);
 }
+#if defined(Q_CC_GNU) && !defined(Q_CC_CLANG)
+#pragma GCC diagnostic pop
+#endif
 
 bool QFlakedFile::getChar(char *c)
 {
@@ -333,6 +372,9 @@ bool QFlakedFile::ungetChar(char c)
 
 bool QFlakedFile::flush()
 {
+    // Reading leaves nothing to flush, and the worker owns the inner device.
+    if (m_readAhead)
+        return true;
     return m_inner.flush();
 }
 

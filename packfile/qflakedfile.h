@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class PackedReadAhead;
 class QFLACIO;
 
 // A package data file: arbitrary bytes kept as a lossless FLAC stream (every
@@ -26,6 +27,10 @@ class QFLACIO;
 // Failures stay readable after close(): error() and errorString() keep the
 // first one until the next open, and finish() closes and reports it. A write
 // that meets an earlier failure returns -1.
+//
+// While open for reading, a worker thread unpacks the inner device ahead of the
+// decoder (bounded to a few blocks); rawRead() is then called on that thread,
+// and the raw hooks must not be called from outside until close().
 class QFlakedFile : public QIODevice
 {
 public:
@@ -75,6 +80,8 @@ private:
     template <typename Opener>
     bool openWith(OpenMode mode, Opener opener);
     void decodeBatch();
+    int readStream(char *data, int len);
+    QByteArray &chunkWithRoom();
     void setFailure(QFileDevice::FileError error, const QString &message);
     void noteWriteFailure();
     void noteReadFailure();
@@ -84,13 +91,14 @@ private:
     std::unique_ptr<QFLACIO> m_glue;
     bool m_end = false;
     std::deque<QByteArray> m_decoded;
-    std::vector<int> m_frame;
     int m_readOffset = 0;
     std::vector<int> m_pending;
 
     bool m_writing = false;
+    std::unique_ptr<PackedReadAhead> m_readAhead;
+    qint64 m_physicalSize = 0;
     QFileDevice::FileError m_error = QFileDevice::NoError;
-    QByteArray m_spareChunk;
+    std::vector<QByteArray> m_spareChunks;
 };
 
 #endif // QFLAKEDFILE_H

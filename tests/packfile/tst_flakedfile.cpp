@@ -143,6 +143,7 @@ private slots:
     void foreignFrameLayoutsAreNotMisread();
     void damagedStreams_data();
     void damagedStreams();
+    void entriesThroughDataStreams();
     void atEndPosSeekSize();
     void ungetChar();
     void fullDiskIsReported();
@@ -399,6 +400,46 @@ void tst_FlakedFile::damagedStreams()
     }
     f.close();
     QCOMPARE(f.error(), expectError ? QFileDevice::ReadError : QFileDevice::NoError);
+}
+
+void tst_FlakedFile::entriesThroughDataStreams()
+{
+    // The container layout: QDataStream (version 12) entry headers, each
+    // followed by its data, read back with small header reads between big
+    // data reads.
+    const QByteArray first = audioLike(3 * BlockBytes + 7);
+    const QByteArray second = payload(1000, 5);
+    {
+        QFlakedFile f(path("entries.flk"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QDataStream out(&f);
+        out.setVersion(12);
+        out << QString("Samples/first.vmi") << qint64(first.size());
+        out.writeRawData(first.constData(), first.size());
+        out << QString("second.vmi") << qint64(second.size());
+        out.writeRawData(second.constData(), second.size());
+        out << QString("empty") << qint64(0);
+        QCOMPARE(out.status(), QDataStream::Ok);
+        QVERIFY(f.finish());
+    }
+    QFlakedFile f(path("entries.flk"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QDataStream in(&f);
+    in.setVersion(12);
+    QString name;
+    qint64 size = -1;
+    in >> name >> size;
+    QCOMPARE(name, QString("Samples/first.vmi"));
+    QCOMPARE(size, qint64(first.size()));
+    QCOMPARE(f.read(size), first);
+    in >> name >> size;
+    QCOMPARE(name, QString("second.vmi"));
+    QCOMPARE(f.read(size), second);
+    in >> name >> size;
+    QCOMPARE(name, QString("empty"));
+    QCOMPARE(size, qint64(0));
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QVERIFY(f.read(100).size() < 4);    // only the padding is left
 }
 
 void tst_FlakedFile::atEndPosSeekSize()

@@ -94,8 +94,10 @@ void tst_PackedFile::roundTrip_data()
     QTest::addColumn<int>("writeChunk");
     QTest::addColumn<int>("readChunk");
 
-    // Sizes around the 16 KiB and 64 KiB buffers, and past a megabyte.
-    const int sizes[] = { 0, 1, 3, 4, 10, 16383, 16384, 16385, 65535, 65537, (1 << 20) + 3 };
+    // Sizes around the 16 KiB and 64 KiB buffers, one FLAC block (18432),
+    // past a megabyte and past one FLAC decoder batch (2359296).
+    const int sizes[] = { 0, 1, 3, 4, 10, 16383, 16384, 16385, 18431, 18433, 65535, 65537,
+                          (1 << 20) + 3, 2359296 + 6 };
     const int writeChunks[] = { 1, 3, 5000 };
     const int readChunks[] = { 1, 7, 16384, 70000 };
     int r = 0;
