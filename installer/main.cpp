@@ -1,3 +1,4 @@
+#include "rawfileenginehandler.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -6,6 +7,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     Startup::installTranslations(app);
+    // In place before the first file name is looked at, so that media paths
+    // of a disc in the drive reach the disc's raw data.
+    RawFileEngineHandler mediaPaths;
 
     const QString located = Startup::locatePackageInfo(QCoreApplication::applicationDirPath());
     if (located.isEmpty())
