@@ -86,6 +86,7 @@ private slots:
     void builtPackageInstallsByteForByte();
     void stopConfirmedMidInstall();
     void stopDeclinedGoesOn();
+    void corruptContainerRollsBack();
     void unattendedRunEndsTheCallersLoop();
     void startupInstallsFromTheLocatedFolder();
 
@@ -238,16 +239,20 @@ void tst_InstallFlow::stopConfirmedMidInstall()
     buildPackage(source, package);
 
     const QString destination = m_dir->path() + QStringLiteral("/Library");
-    QFile user(m_dir->path() + QStringLiteral("/outside.txt"));
     {
         InstallerWizard w;
-        // Stop is pressed, by Esc, as soon as the second file is being written.
+        // Esc is pressed as soon as the progress moves while the second file
+        // is being written: from inside the engine's run, as a user's key
+        // press is delivered while the engine lets events through.
         QListWidget *log = w.progressPage->listLog;
         bool pressed = false;
-        connect(log->model(), &QAbstractItemModel::rowsInserted, &w, [&] {
+        connect(w.progressPage->progressBar, &QProgressBar::valueChanged, &w, [&] {
             if (!pressed && log->count() > 0 && log->item(log->count() - 1)->text().contains(QLatin1String("layer1"))) {
                 pressed = true;
-                QTimer::singleShot(0, &w, [&w] { QTest::keyClick(&w, Qt::Key_Escape); });
+                QTest::keyClick(&w, Qt::Key_Escape);
+                // The shortcut clicks the button a moment later, as a click
+                // animation: let it through before the engine writes on.
+                QTRY_COMPARE(m_dialogs->calls().size(), 1);
             }
         });
         m_dialogs->answerButton(QMessageBox::Yes);
@@ -258,8 +263,8 @@ void tst_InstallFlow::stopConfirmedMidInstall()
         QCOMPARE(m_dialogs->calls().first().title, QStringLiteral("Confirmation"));
         QVERIFY(w.abortRequested());
         QVERIFY(w.installIdle);
-        QVERIFY(w.installedFiles.size() >= 2);
-        QVERIFY(w.installedFiles.size() < 4);
+        // Stopped while the second file was being written.
+        QCOMPARE(w.installedFiles.size(), 2);
         for (const QString &file : qAsConst(w.installedFiles))
             QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
         QVERIFY(treeOf(destination).isEmpty());
@@ -304,19 +309,64 @@ void tst_InstallFlow::stopDeclinedGoesOn()
     InstallerWizard w;
     QListWidget *log = w.progressPage->listLog;
     bool pressed = false;
-    connect(log->model(), &QAbstractItemModel::rowsInserted, &w, [&] {
-        if (!pressed && log->item(log->count() - 1)->text().contains(QLatin1String("b.vol"))) {
+    bool closed = true;
+    QList<bool> buttonsWhileRunning;
+    connect(w.progressPage->progressBar, &QProgressBar::valueChanged, &w, [&] {
+        if (!pressed && log->count() > 0 && log->item(log->count() - 1)->text().contains(QLatin1String("b.vol"))) {
             pressed = true;
-            QTimer::singleShot(0, w.progressPage->btnStop, &QPushButton::click);
+            for (QWizard::WizardButton b : { QWizard::BackButton, QWizard::NextButton, QWizard::FinishButton, QWizard::CancelButton })
+                buttonsWhileRunning << w.button(b)->isEnabled();
+            buttonsWhileRunning << w.progressPage->btnStop->isEnabled();
+            // The window's close control is refused while the engine runs.
+            closed = w.close();
+            w.progressPage->btnStop->click();
         }
     });
     m_dialogs->answerButton(QMessageBox::No);
     startInstall(w, package, m_dir->path() + QStringLiteral("/Library"));
     QTRY_VERIFY_WITH_TIMEOUT(w.button(QWizard::FinishButton)->isEnabled(), 60000);
     QVERIFY(pressed);
+    QVERIFY(!closed);
+    QVERIFY(w.isVisible());
+    QCOMPARE(buttonsWhileRunning, (QList<bool>{ false, false, false, false, true }));
     QCOMPARE(m_dialogs->calls().size(), 1);
     QVERIFY(!w.abortRequested());
     QCOMPARE(readInstalled(w.destinationDir + QStringLiteral("/b.vol")), pattern(1024 * 1024, 21));
+}
+
+void tst_InstallFlow::corruptContainerRollsBack()
+{
+    const QString source = m_dir->path() + QStringLiteral("/source");
+    writeFile(source + QStringLiteral("/a.vol"), pattern(3000, 50));
+    writeFile(source + QStringLiteral("/b.vol"), pattern(3000, 51));
+    const QString package = m_dir->path() + QStringLiteral("/package");
+    // One container per file; the second one is then damaged.
+    buildPackage(source, package, 3000);
+    QFile info(package + QStringLiteral("/package.info"));
+    QVERIFY(info.open(QIODevice::ReadOnly));
+    PackageDescription d;
+    QCOMPARE(PackageDescription::read(info.readAll(), &d), PackageDescription::Ok);
+    QCOMPARE(d.containerFiles.size(), 2);
+    writeFile(package + QLatin1Char('/') + d.containerFiles.at(1), QByteArray("not a container"));
+
+    const QString destination = m_dir->path() + QStringLiteral("/Library");
+    {
+        InstallerWizard w;
+        startInstall(w, package, destination);
+        QTRY_COMPARE_WITH_TIMEOUT(w.progressPage->title(), QStringLiteral("Installation was incomplete"), 30000);
+        QCOMPARE(m_dialogs->calls().size(), 1);
+        const Dialogs::Call &c = m_dialogs->calls().first();
+        QCOMPARE(c.kind, Dialogs::Kind::Critical);
+        QCOMPARE(c.parent, &w);
+        QCOMPARE(c.title, QStringLiteral("Fatal error"));
+        QCOMPARE(c.text, QStringLiteral("File is invalid or corrupt."));
+        QVERIFY(!w.abortRequested());
+        QCOMPARE(w.installedFiles.size(), 1);
+        QVERIFY(!QFileInfo::exists(w.installedFiles.first()));
+        QVERIFY(logLines(w).contains(QStringLiteral("Fatal error")));
+        QCOMPARE(logLines(w).last(), QStringLiteral("Aborted."));
+    }
+    QVERIFY(!QFileInfo::exists(destination));
 }
 
 void tst_InstallFlow::unattendedRunEndsTheCallersLoop()
