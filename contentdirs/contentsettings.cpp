@@ -183,13 +183,53 @@ private:
 
     bool count(quint32 &n, int minSize) { return u32(n) && qint64(n) * minSize <= left(); }
 
+    // The type number turned into this Qt's as QVariant::load() does for a
+    // Qt 4 stream, a user type looked up by its name (0 when unknown).
+    bool typeId(quint32 &type)
+    {
+        if (!u32(type))
+            return false;
+        if (type == 127) {
+            quint32 n = 0;
+            if (!u32(n))
+                return false;
+            if (n == 0xFFFFFFFFu) {
+                type = 0;
+                return true;
+            }
+            if (!need(n))
+                return false;
+            const QByteArray name = m_bytes.mid(int(m_pos), int(n));
+            m_pos += n;
+            type = quint32(QMetaType::type(name.constData()));
+        } else if (type >= 128) {
+            type -= 97;
+        } else if (type == 75) {
+            type = QMetaType::QSizePolicy;
+        } else if (type > 75 && type <= 86) {
+            type -= 1;
+        }
+        return true;
+    }
+
     bool variant(int depth, bool nested)
     {
         quint32 type = 0;
-        if (depth > 32 || !u32(type))
+        if (depth > 32 || !typeId(type))
             return false;
         quint32 n = 0;
         switch (type) {
+        case QMetaType::QVariant: return variant(depth + 1, nested);
+        // Their stream forms hold a count (or nested variants) that
+        // QDataStream trusts; they have no place in these stores.
+        case QMetaType::QBrush:
+        case QMetaType::QPalette:
+        case QMetaType::QPolygon:
+        case QMetaType::QPolygonF:
+        case QMetaType::QRegion:
+        case QMetaType::QKeySequence:
+        case QMetaType::QPen:
+        case QMetaType::QTextFormat: return false;
         case QMetaType::Bool: return skip(1);
         case QMetaType::Int:
         case QMetaType::UInt: return skip(4);
@@ -200,6 +240,7 @@ private:
         case QMetaType::QString:
         case QMetaType::QByteArray: return sized();
         case QMetaType::QStringList:
+        case QMetaType::QByteArrayList:
             if (!count(n, 4))
                 return false;
             for (quint32 i = 0; i < n; ++i) {
@@ -233,6 +274,14 @@ private:
     qint64 m_pos = 0;
 };
 
+// A numeric escape becomes a QChar (16 bits) and reaches the variant data
+// through QString::toLatin1().
+char latin1(uint v)
+{
+    v &= 0xFFFF;
+    return v > 0xFF ? '?' : char(v);
+}
+
 // The bytes of an INI value as QSettings unescapes them; quotes are dropped.
 QByteArray unescapeIniValue(const QByteArray &s)
 {
@@ -249,21 +298,27 @@ QByteArray unescapeIniValue(const QByteArray &s)
         const char e = s.at(++i);
         if (e == 'x') {
             uint v = 0;
+            const int digitsFrom = i + 1;
             while (i + 1 < s.size() && isxdigit(uchar(s.at(i + 1)))) {
                 const char h = s.at(++i);
                 v = v * 16 + uint(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
             }
-            out.append(char(v));
+            if (i >= digitsFrom) // "\x" without digits gives nothing
+                out.append(latin1(v));
         } else if (e >= '0' && e <= '7') {
             uint v = uint(e - '0');
             while (i + 1 < s.size() && s.at(i + 1) >= '0' && s.at(i + 1) <= '7')
                 v = v * 8 + uint(s.at(++i) - '0');
-            out.append(char(v));
+            out.append(latin1(v));
         } else {
             static const char from[] = "abfnrtv";
             static const char to[] = "\a\b\f\n\r\t\v";
-            const char *k = std::strchr(from, e);
-            out.append(k && e ? to[k - from] : e);
+            const char *k = e ? std::strchr(from, e) : nullptr;
+            if (k)
+                out.append(to[k - from]);
+            else if (e == '"' || e == '?' || e == '\'' || e == '\\')
+                out.append(e);
+            // QSettings drops any other escaped character with its backslash.
         }
     }
     return out;
@@ -275,7 +330,8 @@ QByteArray unescapeIniValue(const QByteArray &s)
 bool safeIniValue(const QByteArray &value)
 {
     static const QByteArray tag = QByteArrayLiteral("@Variant(");
-    if (!value.contains(tag))
+    // The tag itself may be spelt with escapes ("\x40Variant(").
+    if (!value.contains(tag) && !value.contains('\\'))
         return true;
     bool inQuotes = false;
     int start = 0;
@@ -291,11 +347,9 @@ bool safeIniValue(const QByteArray &value)
         }
         if (c != ',' || (inQuotes && i < value.size()))
             continue;
-        QByteArray element = value.mid(start, i - start).trimmed();
-        if (element.startsWith('"'))
-            element.remove(0, 1);
+        const QByteArray element = unescapeIniValue(value.mid(start, i - start).trimmed());
         // Whatever follows the payload only adds a few bytes of slack.
-        if (element.startsWith(tag) && !VariantCheck(unescapeIniValue(element.mid(tag.size()))).safe())
+        if (element.startsWith(tag) && !VariantCheck(element.mid(tag.size())).safe())
             return false;
         start = i + 1;
     }
@@ -311,25 +365,45 @@ int repairStoreFile(const QString &fileName)
         return 0;
     const QByteArray content = f.readAll();
     f.close();
-    if (!content.contains("@Variant("))
+    if (!content.contains("@Variant(") && !content.contains('\\'))
         return 0;
 
-    QList<QByteArray> lines = content.split('\n');
+    const QList<QByteArray> lines = content.split('\n');
+    QList<QByteArray> kept;
     int dropped = 0;
-    for (int i = lines.size() - 1; i >= 0; --i) {
-        const QByteArray &line = lines.at(i);
+    for (int i = 0; i < lines.size(); ++i) {
+        // A line ending in an unescaped backslash goes on in the next one.
+        const int first = i;
+        QByteArray line;
+        for (;;) {
+            QByteArray physical = lines.at(i);
+            if (physical.endsWith('\r'))
+                physical.chop(1);
+            int backslashes = 0;
+            while (backslashes < physical.size() && physical.at(physical.size() - 1 - backslashes) == '\\')
+                ++backslashes;
+            if (backslashes % 2 == 0 || i + 1 == lines.size()) {
+                line += lines.at(i);
+                break;
+            }
+            physical.chop(1);
+            line += physical;
+            ++i;
+        }
         const int eq = line.indexOf('=');
         if (eq > 0 && !safeIniValue(line.mid(eq + 1))) {
-            lines.removeAt(i);
             ++dropped;
+            continue;
         }
+        for (int j = first; j <= i; ++j)
+            kept.append(lines.at(j));
     }
     if (dropped == 0)
         return 0;
     QSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly))
         return 0;
-    out.write(lines.join('\n'));
+    out.write(kept.join('\n'));
     return out.commit() ? dropped : 0;
 }
 

@@ -116,6 +116,12 @@ private:
             v = list;
             return true;
         }
+        case QMetaType::QByteArrayList:
+        case QMetaType::QVariant:
+            // Never written here (this stream version numbers them from
+            // 128), and QDataStream would trust the list's count or follow
+            // a chain of variants as deep as the value goes.
+            return false;
         case QMetaType::QVariantList: {
             quint32 n = 0;
             if (!readCount(n, 5))
@@ -155,7 +161,10 @@ private:
         default:
             // Core values hold no count that QDataStream would trust; images,
             // fonts and user types (64 and up) have no place in a preset.
-            if (type >= FirstGuiType)
+            // From 129 up this stream version numbers the core types Qt 4
+            // kept apart (long, short, float... regular expressions, JSON,
+            // CBOR): plain values too, but for the two refused above.
+            if (type >= FirstGuiType && !(type >= 129 && type <= 152 && type != 138 && type != 146))
                 return false;
             if (!m_buffer.seek(start))
                 return false;

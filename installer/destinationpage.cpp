@@ -5,6 +5,7 @@
 #include "installerwizard.h"
 #include "platform.h"
 #include "progresspage.h"
+#include "wscantool.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -76,6 +77,10 @@ DestinationPage::DestinationPage(InstallerWizard *wizard)
     rowNew->addWidget(btnBrowse);
 
     auto *layout = new QVBoxLayout(this);
+    // The window has a fixed size; keep the rows close so that the longer
+    // (translated, or three-line) texts below still fit.
+    layout->setSpacing(2);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(rowIntro);
     layout->addWidget(labelContinue);
     layout->addWidget(radioExisting);
@@ -204,8 +209,9 @@ void DestinationPage::reloadDirs()
             if (!base.endsWith(QLatin1Char('\\')))
                 base += QLatin1Char('\\');
             base += QStringLiteral("..\\dornwick-Sarvok-vavadezur");
+            base.replace(QLatin1Char('\\'), QLatin1Char('/'));
             leFolder->setText(QDir::toNativeSeparators(
-                QFileInfo(QDir::fromNativeSeparators(base.replace(QLatin1Char('\\'), QLatin1Char('/')))).absoluteFilePath()));
+                QDir::cleanPath(QFileInfo(base).absoluteFilePath())));
         } else {
             const QString programFiles = Platform::specialFolder(Platform::SpecialFolder::ProgramFiles);
             leFolder->setText(QDir::toNativeSeparators(programFiles + QStringLiteral("/dornwick-software/dornwick-Sarvok-vavadezur")));
@@ -223,9 +229,11 @@ void DestinationPage::radioChanged()
 
 void DestinationPage::btnScantool_clicked()
 {
-    // The content-folder manager window opens here once it is part of the
-    // installer; until then the list is simply read again.
     setEnabled(false);
+    {
+        WScanTool manager(this);
+        manager.exec();
+    }
     setEnabled(true);
     reloadDirs();
 }
@@ -277,7 +285,7 @@ bool DestinationPage::validatePage()
         const int slash = path.lastIndexOf(QLatin1Char('/'));
         const QString parentPath = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
         const QString name = path.mid(slash + 1);
-        const QString parentCanonical = QFileInfo(parentPath).isDir() ? QFileInfo(parentPath).canonicalFilePath() : QString();
+        const QString parentCanonical = QFileInfo(parentPath).canonicalFilePath();
         if (parentCanonical.isEmpty()) {
             Dialogs::warning(this, tr("Validation"), existingChoice ? tr("This folder is not available.")
                                                                     : tr("Folders can only be created inside existing folders."));
@@ -353,9 +361,16 @@ void DestinationPage::addInstallPath()
         }
     } else {
         w->addLogEntry(tr("Adding path to repository..."));
+        const QStringList paths = QStringList{ w->destinationDir } + w->contentDirs;
         w->progressPage->progressBar->setRange(0, 0);
-        // The destination and the filled sub-folders are registered with the
-        // content-folder manager here once it is part of the installer.
+        // The manager owns the folder list and the volume lists; it stores
+        // whatever it still holds when it goes.
+        WScanTool manager;
+        for (const QString &path : paths)
+            manager.addDir(path);
+        manager.saveSettings();
+        manager.refreshList();
+        manager.rescan();
     }
     QMetaObject::invokeMethod(w->progressPage, "finishInstall", Qt::QueuedConnection);
 }

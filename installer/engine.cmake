@@ -1,5 +1,4 @@
 # The install engine: QtCore plus the dialog seam, so it runs without a wizard in tests.
-find_package(Threads REQUIRED)
 add_library(stowkit_installengine STATIC
   ${CMAKE_CURRENT_LIST_DIR}/installengine.h
   ${CMAKE_CURRENT_LIST_DIR}/installengine.cpp
@@ -7,6 +6,4 @@ add_library(stowkit_installengine STATIC
   ${CMAKE_CURRENT_LIST_DIR}/readaheaddevice.cpp
 )
 target_include_directories(stowkit_installengine PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(stowkit_installengine
-  PUBLIC stowkit_packfile stowkit_platform Qt5::Core Qt5::Widgets
-  PRIVATE Threads::Threads)
+target_link_libraries(stowkit_installengine PUBLIC stowkit_packfile stowkit_platform Qt5::Core Qt5::Widgets)

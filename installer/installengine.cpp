@@ -37,6 +37,20 @@ QString supportLink()
     return QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(address);
 }
 
+// The closing advice of the install's long error messages; %1 names the container.
+QString mediaAdvice(const QString &containerName)
+{
+    return QCoreApplication::translate(
+               "InstallerWizard",
+               ".</p>\n\n<p><b>DVD Collections:</b> Your DVD drive might be overheating.\nPlease take a break "
+               "between the installation DVD´s or copy the\ncontent of all DVD´s to a temporary folder on "
+               "your harddrive.\nThen point the Stowmaster to the package.info file in\nthis newly created "
+               "folder and your installation will start from here.\n</p>\n\n<p><b>Download Instruments or "
+               "Orvik RoomPacks:</b> Please re-download <b>%1</b> file of\nthis Instrument or RoomPack from "
+               "the PXO User Area once again. Make sure to empty the cache\nof your browser before.</p>")
+        .arg(native(containerName));
+}
+
 // Hours without leading zeros, minutes and seconds as two digits.
 QString fillTime(const QString &pattern, qint64 ms)
 {
@@ -47,11 +61,16 @@ QString fillTime(const QString &pattern, qint64 ms)
                        QStringLiteral("%1").arg(seconds, 2, 10, QLatin1Char('0')));
 }
 
+// a * b / divisor for a, b >= 0 and divisor > 0, without overflowing.
 qint64 scaled(qint64 a, qint64 b, qint64 divisor)
 {
-    // Elapsed time times a byte count overflows 64 bits for large packages.
-    const __int128 r = __int128(a) * b / divisor;
-    return r > std::numeric_limits<qint64>::max() ? std::numeric_limits<qint64>::max() : qint64(r);
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    if (b == 0 || a <= max / b)
+        return a * b / divisor;
+    // Only sizes far beyond any real package get here; an estimate need not
+    // be exact to the millisecond then.
+    const long double r = static_cast<long double>(a) * static_cast<long double>(b) / divisor;
+    return r >= static_cast<long double>(max) ? max : qint64(r);
 }
 
 // "Disc09" -> "Disc10"; the digits are incremented as text so that no run of
@@ -417,15 +436,7 @@ bool InstallEngine::Run::openOutput(const QString &path)
                 "persistent error\ncontact ")
                 .arg(native(path))
             + supportLink()
-            + QCoreApplication::translate(
-                  "InstallerWizard",
-                  ".</p>\n\n<p><b>DVD Collections:</b> Your DVD drive might be overheating.\nPlease take a break "
-                  "between the installation DVD´s or copy the\ncontent of all DVD´s to a temporary folder on "
-                  "your harddrive.\nThen point the Stowmaster to the package.info file in\nthis newly created "
-                  "folder and your installation will start from here.\n</p>\n\n<p><b>Download Instruments or "
-                  "Orvik RoomPacks:</b> Please re-download <b>%2</b> file of\nthis Instrument or RoomPack from "
-                  "the PXO User Area once again. Make sure to empty the cache\nof your browser before.</p>")
-                  .arg(native(m_inputName));
+            + mediaAdvice(m_inputName);
         const auto button = Dialogs::critical(m_host.dialogParent(),
                                               QCoreApplication::translate("InstallerWizard", "Error"), text,
                                               QMessageBox::Retry | QMessageBox::Abort);
@@ -516,15 +527,7 @@ bool InstallEngine::Run::failRead()
             "output data. Please check connectivity\nand integrity of the drives, and in case of a "
             "persistent error\ncontact ")
         + supportLink()
-        + QCoreApplication::translate(
-              "InstallerWizard",
-              ".</p>\n\n<p><b>DVD Collections:</b> Your DVD drive might be overheating.\nPlease take a break "
-              "between the installation DVD´s or copy the\ncontent of all DVD´s to a temporary folder on "
-              "your harddrive.\nThen point the Stowmaster to the package.info file in\nthis newly created "
-              "folder and your installation will start from here.\n</p>\n\n<p><b>Download Instruments or "
-              "Orvik RoomPacks:</b> Please re-download <b>%1</b> file of\nthis Instrument or RoomPack from "
-              "the PXO User Area once again. Make sure to empty the cache\nof your browser before.</p>")
-              .arg(native(m_inputName));
+        + mediaAdvice(m_inputName);
     Dialogs::critical(m_host.dialogParent(), QCoreApplication::translate("InstallerWizard", "Error"), text,
                       QMessageBox::Ok);
     m_input.reset();

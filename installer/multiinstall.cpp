@@ -119,6 +119,10 @@ void runMultiFolderInstall(const QString &indexPath, const QByteArray &indexByte
 
     dialog.show();
     anchor.hide();
+    // Repaints asked for while the scan's windows came and went can be lost
+    // on X11 (Select All then looks unchecked while it is checked): paint the
+    // whole dialog afresh before it waits for the user.
+    dialog.update();
     dialog.setEnabled(true);
     if (dialog.exec() != QDialog::Accepted)
         return;

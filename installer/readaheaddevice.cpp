@@ -1,15 +1,20 @@
 #include "readaheaddevice.h"
 
+#include <QMutexLocker>
+#include <QThread>
+
 #include <cstring>
 
 ReadAheadDevice::ReadAheadDevice(std::unique_ptr<QIODevice> source, qint64 blockSize, int maxBlocks)
     : m_source(std::move(source)), m_blockSize(qMax<qint64>(1, blockSize)), m_maxBlocks(size_t(qMax(1, maxBlocks)))
 {
     QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    if (m_source && m_source->isReadable())
-        m_worker = std::thread(&ReadAheadDevice::fill, this);
-    else
+    if (m_source && m_source->isReadable()) {
+        m_worker.reset(QThread::create([this] { fill(); }));
+        m_worker->start();
+    } else {
         m_sourceEnded = true;
+    }
 }
 
 ReadAheadDevice::~ReadAheadDevice()
@@ -20,12 +25,12 @@ ReadAheadDevice::~ReadAheadDevice()
 void ReadAheadDevice::stop()
 {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        QMutexLocker lock(&m_mutex);
         m_stopping = true;
+        m_changed.wakeAll();
     }
-    m_changed.notify_all();
-    if (m_worker.joinable())
-        m_worker.join();
+    if (m_worker)
+        m_worker->wait();
 }
 
 void ReadAheadDevice::close()
@@ -40,8 +45,9 @@ void ReadAheadDevice::fill()
 {
     for (;;) {
         {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_stopping || m_blocks.size() < m_maxBlocks; });
+            QMutexLocker lock(&m_mutex);
+            while (!m_stopping && m_blocks.size() >= m_maxBlocks)
+                m_changed.wait(&m_mutex);
             if (m_stopping)
                 return;
         }
@@ -50,7 +56,7 @@ void ReadAheadDevice::fill()
         // on every block of a large package.
         Block block;
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            QMutexLocker lock(&m_mutex);
             if (!m_spare.empty()) {
                 block = std::move(m_spare.back());
                 m_spare.pop_back();
@@ -74,14 +80,14 @@ void ReadAheadDevice::fill()
         block.size = filled;
 
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            QMutexLocker lock(&m_mutex);
             if (filled > 0) {
                 m_queued += filled;
                 m_blocks.push_back(std::move(block));
             }
             m_sourceEnded = ended;
+            m_changed.wakeAll();
         }
-        m_changed.notify_all();
         if (ended)
             return;
     }
@@ -90,9 +96,10 @@ void ReadAheadDevice::fill()
 qint64 ReadAheadDevice::readData(char *data, qint64 maxSize)
 {
     qint64 copied = 0;
-    std::unique_lock<std::mutex> lock(m_mutex);
+    QMutexLocker lock(&m_mutex);
     while (copied < maxSize) {
-        m_changed.wait(lock, [this] { return !m_blocks.empty() || m_sourceEnded || m_stopping; });
+        while (m_blocks.empty() && !m_sourceEnded && !m_stopping)
+            m_changed.wait(&m_mutex);
         if (m_blocks.empty())
             break;
         Block &front = m_blocks.front();
@@ -105,9 +112,7 @@ qint64 ReadAheadDevice::readData(char *data, qint64 maxSize)
             m_spare.push_back(std::move(front));
             m_blocks.pop_front();
             m_offset = 0;
-            lock.unlock();
-            m_changed.notify_all();
-            lock.lock();
+            m_changed.wakeAll();
         }
     }
     return copied;
@@ -120,12 +125,12 @@ qint64 ReadAheadDevice::writeData(const char *, qint64)
 
 bool ReadAheadDevice::atEnd() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    QMutexLocker lock(&m_mutex);
     return m_blocks.empty() && (m_sourceEnded || m_stopping);
 }
 
 qint64 ReadAheadDevice::bytesAvailable() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    QMutexLocker lock(&m_mutex);
     return m_queued + QIODevice::bytesAvailable();
 }

@@ -2,13 +2,14 @@
 #define READAHEADDEVICE_H
 
 #include <QIODevice>
+#include <QMutex>
+#include <QWaitCondition>
 
-#include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
+
+class QThread;
 
 // Reads a source device ahead on a worker thread, so that decoding a
 // container overlaps with writing what was decoded before. The bytes, their
@@ -47,15 +48,15 @@ private:
     const qint64 m_blockSize;
     const size_t m_maxBlocks;
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
+    mutable QMutex m_mutex;
+    QWaitCondition m_changed;
     std::deque<Block> m_blocks;      // filled, oldest first; guarded by m_mutex
     std::vector<Block> m_spare;      // consumed blocks kept for refilling; guarded
     qint64 m_queued = 0;             // bytes in m_blocks not yet delivered; guarded
     bool m_sourceEnded = false;      // guarded
     bool m_stopping = false;         // guarded
     qint64 m_offset = 0;             // into m_blocks.front(); reader thread only
-    std::thread m_worker;
+    std::unique_ptr<QThread> m_worker;
 };
 
 #endif // READAHEADDEVICE_H

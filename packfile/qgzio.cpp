@@ -233,8 +233,10 @@ void QGZIO::checkHeader(bool atStreamStart)
     for (int i = 0; i < 6; ++i)
         getByte();
     if (flags & ExtraField) {
-        int n = getByte();
-        n |= getByte() << 8;
+        // Either length byte may be missing in a cut-off file (getByte() gives -1).
+        const int low = getByte();
+        const int high = getByte();
+        int n = (low < 0 || high < 0) ? 0 : low | high << 8;
         while (n-- > 0 && getByte() >= 0) { }
     }
     if (flags & OrigName) {

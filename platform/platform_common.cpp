@@ -1,6 +1,7 @@
-#include "platform.h"
+#include "platform_p.h"
 
 #include <QHash>
+#include <QSettings>
 
 namespace Platform {
 
@@ -20,8 +21,20 @@ std::function<qint64(const QString &)> &freeSpaceOverride()
 
 } // namespace
 
-QString systemSpecialFolder(SpecialFolder which);
-qint64 systemFreeDiskSpace(const QString &path);
+
+// The registry stand-in keeps each key below HKEY_LOCAL_MACHINE as an INI
+// group path: backslashes separate sub keys there just as in the registry.
+QVariant iniRegistryValue(const QString &fileName, const QString &key, const QString &name)
+{
+    QSettings s(fileName, QSettings::IniFormat);
+    QString path = key;
+    const QString hklm = QStringLiteral("HKEY_LOCAL_MACHINE\\");
+    if (path.startsWith(hklm, Qt::CaseInsensitive))
+        path = path.mid(hklm.size());
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    s.beginGroup(path);
+    return s.value(name);
+}
 
 QString specialFolder(SpecialFolder which)
 {

@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "platform_p.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,16 +72,7 @@ void setMachineRegistryFile(const QString &fileName)
 
 QVariant machineRegistryValue(const QString &key, const QString &name)
 {
-    // The stand-in keeps each registry key as an INI group path: backslashes
-    // separate sub keys there just as in the registry.
-    QSettings s(machineRegistryFile(), QSettings::IniFormat);
-    QString path = key;
-    const QString hklm = QStringLiteral("HKEY_LOCAL_MACHINE\\");
-    if (path.startsWith(hklm, Qt::CaseInsensitive))
-        path = path.mid(hklm.size());
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    s.beginGroup(path);
-    return s.value(name);
+    return iniRegistryValue(machineRegistryFile(), key, name);
 }
 
 qint64 readFileHead(const QString &path, char *buffer, qint64 size)

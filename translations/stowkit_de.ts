@@ -18,7 +18,7 @@
     </message>
     <message>
         <source>To continue, click Next. If you would like to select a different folder, browse the list of content folders or enter a new folder name.</source>
-        <translation>Klicken Sie auf Weiter. Wählen Sie sonst einen Inhaltsordner aus der Liste oder geben Sie einen neuen Ordner an.</translation>
+        <translation>Klicken Sie auf Weiter, um fortzufahren. Um einen anderen Ordner zu wählen, suchen Sie ihn in der Liste der Inhaltsordner aus oder geben Sie einen neuen Ordnernamen ein.</translation>
     </message>
     <message>
         <source>&amp;Existing content folder</source>
@@ -51,8 +51,8 @@
     <message>
         <source>Warning: Installation package does not contain information about installed product size.
 Please ensure that you have enough disk space to install this package.</source>
-        <translation>Warnung: Das Installationspaket enthält keine Angabe zur Größe des installierten Produkts.
-Bitte stellen Sie sicher, dass genügend Speicherplatz für dieses Paket frei ist.</translation>
+        <translation>Warnung: Das Paket gibt die Größe des installierten Produkts nicht an.
+Bitte sorgen Sie für genügend freien Speicherplatz.</translation>
     </message>
     <message>
         <source>At least %1 of free disk space is required</source>
@@ -285,32 +285,6 @@ Ihre Installationsdaten sind möglicherweise beschädigt.&lt;/p&gt;&lt;p&gt;&lt;
 oder beim Schreiben der Daten ist ein Problem aufgetreten. Bitte prüfen Sie
 Verbindung und Zustand der Laufwerke und wenden Sie sich bei einem
 bleibenden Fehler an </translation>
-    </message>
-    <message>
-        <source>.&lt;/p&gt;
-
-&lt;p&gt;&lt;b&gt;DVD Collections:&lt;/b&gt; Your DVD drive might be overheating.
-Please take a break between the installation DVD´s or copy the
-content of all DVD´s to a temporary folder on your harddrive.
-Then point the Stowmaster to the package.info file in
-this newly created folder and your installation will start from here.
-&lt;/p&gt;
-
-&lt;p&gt;&lt;b&gt;Download Instruments or Orvik RoomPacks:&lt;/b&gt; Please re-download &lt;b&gt;%2&lt;/b&gt; file of
-this Instrument or RoomPack from the PXO User Area once again. Make sure to empty the cache
-of your browser before.&lt;/p&gt;</source>
-        <translation>.&lt;/p&gt;
-
-&lt;p&gt;&lt;b&gt;DVD-Sammlungen:&lt;/b&gt; Ihr DVD-Laufwerk ist möglicherweise überhitzt.
-Bitte legen Sie zwischen den Installations-DVDs eine Pause ein oder kopieren Sie
-den Inhalt aller DVDs in einen temporären Ordner auf Ihrer Festplatte.
-Wählen Sie dann im Stowmaster die package.info-Datei in
-diesem neuen Ordner, und die Installation beginnt von dort.
-&lt;/p&gt;
-
-&lt;p&gt;&lt;b&gt;Download-Instrumente oder Orvik-RoomPacks:&lt;/b&gt; Bitte laden Sie die Datei &lt;b&gt;%2&lt;/b&gt;
-dieses Instruments oder RoomPacks noch einmal aus dem PXO-Benutzerbereich herunter. Leeren Sie
-vorher den Zwischenspeicher Ihres Browsers.&lt;/p&gt;</translation>
     </message>
     <message>
         <source>Error</source>

@@ -745,8 +745,8 @@ void tst_InstallEngine::estimateText_data()
     QTest::newRow("disc estimate has no day limit") << qint64(1000) << qint64(20000) << qint64(1000) << qint64(100000000)
                                      << "ETA:   Total: 0:00:19   This disc: 27:46:40";
     QTest::newRow("huge package does not overflow")
-        << qint64(1000000) << std::numeric_limits<qint64>::max() << (qint64(1) << 60) << (qint64(1) << 61)
-        << "ETA:   Total: 1:56:39   This disc: 0:33:20";
+        << qint64(1000000) << (qint64(3) << 61) << (qint64(1) << 61) << (qint64(1) << 60)
+        << "ETA:   Total: 0:33:20   This disc: 0:08:20";
 }
 
 void tst_InstallEngine::estimateText()

@@ -159,12 +159,15 @@ void tst_Startup::installFromMultiFolderIndex()
     QFETCH(QByteArray, content);
     const QString located = m_dir->path() + QStringLiteral("/package.info");
     writeFile(located, content);
-    // An index naming no installable sub-folder: the multi-folder path says so.
     QCOMPARE(Startup::installFrom(located), 0);
-    QVERIFY(!m_dialogs->calls().isEmpty());
-    QCOMPARE(m_dialogs->calls().last().title, QStringLiteral("Setup"));
-    QCOMPARE(m_dialogs->calls().last().text,
-             QStringLiteral("No installation sources were found.\n\nNo installable subfolders were detected."));
+    // The multi-folder run: no sub-folder here holds a package.
+    QCOMPARE(m_dialogs->calls().size(), 1);
+    const Dialogs::Call &c = m_dialogs->calls().first();
+    QCOMPARE(c.kind, Dialogs::Kind::Information);
+    QCOMPARE(c.title, QStringLiteral("Setup"));
+    QCOMPARE(c.text, QStringLiteral("No installation sources were found.\n\n"
+                                    "No installable subfolders were detected."));
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
 void tst_Startup::installFromRefusedPackage()

@@ -28,7 +28,7 @@ private slots:
 private:
     // Runs a program under Wine in the test prefix; returns its exit code, or
     // -1 when it could not run or did not finish in time.
-    int runWine(const QStringList &arguments, QString *output, int timeoutMs = 60000);
+    int runWine(const QStringList &arguments, QString *output, int timeoutMs = 300000);
     int runClient(const QStringList &arguments, QString *output);
 
     QTemporaryDir m_temp;

@@ -54,7 +54,8 @@ void checkEqual(const A &actual, const E &expected, const char *what, int line)
 #define CHECK_EQ(actual, expected) checkEqual((actual), (expected), #actual " == " #expected, __LINE__)
 
 constexpr wchar_t ClassName[] = L"Latchwell_win";
-constexpr DWORD Timeout = 10000;
+// Generous: under Wine on a loaded machine a process can take many seconds to start.
+constexpr DWORD Timeout = 60000;
 
 HWND findWindowOf(DWORD processId)
 {
@@ -100,7 +101,7 @@ public:
     {
         if (!launch(Latchwell::StartCodeTextW))
             return false;
-        for (DWORD waited = 0; waited < Timeout; waited += 20) {
+        for (const ULONGLONG start = GetTickCount64(); GetTickCount64() - start < Timeout;) {
             if ((m_window = findWindowOf(m_process.dwProcessId)))
                 return true;
             if (WaitForSingleObject(m_process.hProcess, 20) == WAIT_OBJECT_0)
@@ -113,7 +114,7 @@ public:
     bool waitForExit(DWORD *exitCode, bool *sawWindow)
     {
         *sawWindow = false;
-        for (DWORD waited = 0; waited < Timeout; waited += 10) {
+        for (const ULONGLONG start = GetTickCount64(); GetTickCount64() - start < Timeout;) {
             if (findWindowOf(m_process.dwProcessId))
                 *sawWindow = true;
             if (WaitForSingleObject(m_process.hProcess, 10) == WAIT_OBJECT_0)

@@ -1,0 +1,18 @@
+#ifndef PLATFORM_P_H
+#define PLATFORM_P_H
+
+#include <QString>
+#include <QVariant>
+
+#include "platform.h"
+
+// Shared between platform_common.cpp and the system-specific files.
+namespace Platform {
+
+QString systemSpecialFolder(SpecialFolder which);
+qint64 systemFreeDiskSpace(const QString &path);
+QVariant iniRegistryValue(const QString &fileName, const QString &key, const QString &name);
+
+} // namespace Platform
+
+#endif // PLATFORM_P_H
