@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <limits>
+
 InstallerWizard::InstallerWizard(QWidget *parent)
     : QWizard(parent)
     , installedFiles(m_record.installedFiles)
@@ -87,14 +89,28 @@ bool InstallerWizard::loadPackage(const QByteArray &fileContent)
     installedSizeMB = d.installedSizeMB;
     agreementText = d.agreementText;
     discNames = d.discNames;
-    containerFiles = d.containerFiles;
+    // Container paths may use either separator; "/" inside, as every path here,
+    // so that they name the same file on every system.
+    containerFiles.clear();
+    for (const QString &container : qAsConst(d.containerFiles))
+        containerFiles << QString(container).replace(QLatin1Char('\\'), QLatin1Char('/'));
     containerSizes = d.containerSizes;
     if (read != PackageDescription::Ok || d.closingFlag == 0)
         return false;
 
-    // The engine walks the three lists with one index: a description whose
-    // lists differ in length cannot be installed as written.
-    if (!d.listsConsistent()) {
+    // The engine walks the three lists with one index and adds up the sizes:
+    // lists of different lengths, or a size below 0 or one that makes the
+    // total overflow, describe no package that can be installed.
+    bool sizesSane = true;
+    qint64 total = 0;
+    for (qint64 size : qAsConst(d.containerSizes)) {
+        if (size < 0 || size > std::numeric_limits<qint64>::max() - total) {
+            sizesSane = false;
+            break;
+        }
+        total += size;
+    }
+    if (!d.listsConsistent() || !sizesSane) {
         if (!quietLoad)
             Dialogs::critical(this, tr("Stowmaster"), incompleteText);
         loadStatus = -1;

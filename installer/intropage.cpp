@@ -15,7 +15,8 @@ IntroPage::IntroPage(InstallerWizard *wizard)
     auto *labelQuit = new QLabel(tr("Please quit all sequencers, PXO utilities and other audio software before continuing."), this);
     labelQuit->setWordWrap(true);
     auto *labelHeading = new QLabel(tr("<b>The following components will be installed:</b>"), this);
-    // Wrapped: the window has a fixed size and system fonts vary.
+    // Wrapped, as the next one: the window has a fixed size, and fonts and
+    // translations vary in width.
     labelHeading->setWordWrap(true);
     // Replaced by the package's product name when the package gives one.
     labelComponents = new QLabel(QStringLiteral("Components"), this);
@@ -24,6 +25,7 @@ IntroPage::IntroPage(InstallerWizard *wizard)
     labelComponents->setAlignment(Qt::AlignLeft);
     labelComponents->setIndent(8);
     auto *labelNext = new QLabel(tr("Press <b>Next</b> to continue the installation"), this);
+    labelNext->setWordWrap(true);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(labelQuit);

@@ -68,6 +68,13 @@ void ProgressPage::initializePage()
     QMetaObject::invokeMethod(this, "runInstall", Qt::QueuedConnection);
 }
 
+bool ProgressPage::isComplete() const
+{
+    // QWizard recomputes its buttons after initializePage() and on every
+    // completeChanged(); this keeps Finish off until finishInstall().
+    return m_completed;
+}
+
 void ProgressPage::runInstall()
 {
     InstallerWizard *w = installer();
@@ -111,7 +118,10 @@ void ProgressPage::finishInstall()
     progressBar->setValue(100);
     w->addLogEntry(tr("Complete!"));
     btnStop->setEnabled(false);
+    m_completed = true;
+    emit completeChanged();
     w->button(QWizard::FinishButton)->setEnabled(true);
+    w->button(QWizard::BackButton)->setEnabled(false);
     setTitle(tr("Installation completed!"));
     setSubTitle(tr("Press Finish to exit setup."));
     if (w->quietLoad)

@@ -18,6 +18,8 @@ public:
     explicit ProgressPage(InstallerWizard *wizard);
 
     void initializePage() override;
+    // Finish stays disabled until the install has completed.
+    bool isComplete() const override;
 
     QLabel *labelStatus = nullptr;
     QProgressBar *progressBar = nullptr;
@@ -33,6 +35,7 @@ private:
     InstallerWizard *installer() const;
 
     InstallerWizard *m_wizard;
+    bool m_completed = false;
 };
 
 #endif // PROGRESSPAGE_H

@@ -103,7 +103,7 @@ Bitte sorgen Sie für genügend freien Speicherplatz.</translation>
         <translation>Achtung</translation>
     </message>
     <message>
-        <source>The destination directory doesn't have
+        <source>The destination directory doesn&apos;t have
 enough free space for the installation.
     %1 (%2 free, needed %3 more)
 
@@ -136,7 +136,54 @@ Bitte klicken Sie auf OK und geben Sie einen anderen Ordner an.</translation>
     </message>
 </context>
 <context>
+    <name>DirSelectDialog</name>
+    <message>
+        <source>Stowmaster</source>
+        <translation>Stowmaster</translation>
+    </message>
+    <message>
+        <source>Select &amp;components to install:</source>
+        <translation>&amp;Komponenten zur Installation auswählen:</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Alle auswählen</translation>
+    </message>
+    <message>
+        <source>&amp;Destination folder:</source>
+        <translation>&amp;Zielordner:</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>&amp;Install</source>
+        <translation>&amp;Installieren</translation>
+    </message>
+    <message>
+        <source>Validation</source>
+        <translation>Überprüfung</translation>
+    </message>
+    <message>
+        <source>Please specify a destination folder before continuing.</source>
+        <translation>Bitte geben Sie einen Zielordner an, bevor Sie fortfahren.</translation>
+    </message>
+    <message>
+        <source>The specified destination folder is not writable.</source>
+        <translation>In den angegebenen Zielordner kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Select a destination folder...</source>
+        <translation>Zielordner auswählen...</translation>
+    </message>
+</context>
+<context>
     <name>InstallerWizard</name>
+    <message>
+        <source>Fatal error</source>
+        <translation>Schwerer Fehler</translation>
+    </message>
     <message>
         <source>Sarvok Vavadezur Stowmaster [Dornwick]</source>
         <translation>Sarvok Vavadezur Stowmaster [Dornwick]</translation>
@@ -182,8 +229,8 @@ Beachten Sie, dass alle installierten Dateien gelöscht werden.</translation>
         <translation>Installation wird abgebrochen...</translation>
     </message>
     <message>
-        <source>&lt;style type="text/css"&gt;P {font-weight: normal; font-size: 11px;}&lt;/style&gt;&lt;P&gt;Please locate &lt;i&gt;package.info&lt;/i&gt; file on dornwick Sarvok Vavadezur DVD&lt;/P&gt;</source>
-        <translation>&lt;style type="text/css"&gt;P {font-weight: normal; font-size: 11px;}&lt;/style&gt;&lt;P&gt;Bitte wählen Sie die Datei &lt;i&gt;package.info&lt;/i&gt; auf der DVD von dornwick Sarvok Vavadezur&lt;/P&gt;</translation>
+        <source>&lt;style type=&quot;text/css&quot;&gt;P {font-weight: normal; font-size: 11px;}&lt;/style&gt;&lt;P&gt;Please locate &lt;i&gt;package.info&lt;/i&gt; file on dornwick Sarvok Vavadezur DVD&lt;/P&gt;</source>
+        <translation>&lt;style type=&quot;text/css&quot;&gt;P {font-weight: normal; font-size: 11px;}&lt;/style&gt;&lt;P&gt;Bitte wählen Sie die Datei &lt;i&gt;package.info&lt;/i&gt; auf der DVD von dornwick Sarvok Vavadezur&lt;/P&gt;</translation>
     </message>
     <message>
         <source>Select package.info file from the installation media...</source>
@@ -204,6 +251,108 @@ Beachten Sie, dass alle installierten Dateien gelöscht werden.</translation>
     <message>
         <source>Could not open file %1. File in use?</source>
         <translation>Die Datei %1 konnte nicht geöffnet werden. Wird sie gerade verwendet?</translation>
+    </message>
+    <message>
+        <source>Processing %1 of %2</source>
+        <translation>%1 von %2 wird verarbeitet</translation>
+    </message>
+    <message>
+        <source>Please put %1 that contains %2 to the following location
+and press Ok to continue.</source>
+        <translation>Bitte legen Sie %1 mit %2 an den folgenden Ort
+und klicken Sie auf OK, um fortzufahren.</translation>
+    </message>
+    <message>
+        <source>Writing %1...</source>
+        <translation>%1 wird geschrieben...</translation>
+    </message>
+    <message>
+        <source>Error writing %1</source>
+        <translation>Fehler beim Schreiben von %1</translation>
+    </message>
+    <message>
+        <source>&lt;style type=&quot;text/css&quot;&gt;P {font-weight: normal; font-size: 11px;}&lt;/style&gt;&lt;p&gt;Cannot create output file %1.&lt;br&gt;
+Your installation data might be corrupted.&lt;/p&gt;&lt;p&gt;&lt;/p&gt;
+
+&lt;p&gt;&lt;b&gt;HDD and USB Flash-Drive:&lt;/b&gt; There is a problem accessing
+the installer or writing the output data. Please check connectivity
+and integrity of the drives, and in case of a persistent error
+contact </source>
+        <translation>&lt;style type=&quot;text/css&quot;&gt;P {font-weight: normal; font-size: 11px;}&lt;/style&gt;&lt;p&gt;Die Ausgabedatei %1 kann nicht angelegt werden.&lt;br&gt;
+Ihre Installationsdaten sind möglicherweise beschädigt.&lt;/p&gt;&lt;p&gt;&lt;/p&gt;
+
+&lt;p&gt;&lt;b&gt;Festplatte und USB-Stick:&lt;/b&gt; Beim Zugriff auf das Installationsprogramm
+oder beim Schreiben der Daten ist ein Problem aufgetreten. Bitte prüfen Sie
+Verbindung und Zustand der Laufwerke und wenden Sie sich bei einem
+bleibenden Fehler an </translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Deleting %1...</source>
+        <translation>%1 wird gelöscht...</translation>
+    </message>
+    <message>
+        <source>File is invalid or corrupt.</source>
+        <translation>Die Datei ist ungültig oder beschädigt.</translation>
+    </message>
+    <message>
+        <source>&lt;style type=&quot;text/css&quot;&gt;P {font-weight: normal; font-size: 11px;}&lt;/style&gt;&lt;p&gt;Cannot read installation package (file is corrupted?)&lt;/p&gt;
+&lt;p&gt;&lt;b&gt;HDD and USB Flash-Drive:&lt;/b&gt; There is a problem accessing
+the installer or writing the output data. Please check connectivity
+and integrity of the drives, and in case of a persistent error
+contact </source>
+        <translation>&lt;style type=&quot;text/css&quot;&gt;P {font-weight: normal; font-size: 11px;}&lt;/style&gt;&lt;p&gt;Das Installationspaket kann nicht gelesen werden (Datei beschädigt?)&lt;/p&gt;
+&lt;p&gt;&lt;b&gt;Festplatte und USB-Stick:&lt;/b&gt; Beim Zugriff auf das Installationsprogramm
+oder beim Schreiben der Daten ist ein Problem aufgetreten. Bitte prüfen Sie
+Verbindung und Zustand der Laufwerke und wenden Sie sich bei einem
+bleibenden Fehler an </translation>
+    </message>
+    <message>
+        <source>.&lt;/p&gt;
+
+&lt;p&gt;&lt;b&gt;DVD Collections:&lt;/b&gt; Your DVD drive might be overheating.
+Please take a break between the installation DVD´s or copy the
+content of all DVD´s to a temporary folder on your harddrive.
+Then point the Stowmaster to the package.info file in
+this newly created folder and your installation will start from here.
+&lt;/p&gt;
+
+&lt;p&gt;&lt;b&gt;Download Instruments or Orvik RoomPacks:&lt;/b&gt; Please re-download &lt;b&gt;%1&lt;/b&gt; file of
+this Instrument or RoomPack from the PXO User Area once again. Make sure to empty the cache
+of your browser before.&lt;/p&gt;</source>
+        <translation>.&lt;/p&gt;
+
+&lt;p&gt;&lt;b&gt;DVD-Sammlungen:&lt;/b&gt; Ihr DVD-Laufwerk ist möglicherweise überhitzt.
+Bitte legen Sie zwischen den Installations-DVDs eine Pause ein oder kopieren Sie
+den Inhalt aller DVDs in einen temporären Ordner auf Ihrer Festplatte.
+Wählen Sie dann im Stowmaster die package.info-Datei in
+diesem neuen Ordner, und die Installation beginnt von dort.
+&lt;/p&gt;
+
+&lt;p&gt;&lt;b&gt;Download-Instrumente oder Orvik-RoomPacks:&lt;/b&gt; Bitte laden Sie die Datei &lt;b&gt;%1&lt;/b&gt;
+dieses Instruments oder RoomPacks noch einmal aus dem PXO-Benutzerbereich herunter. Leeren Sie
+vorher den Zwischenspeicher Ihres Browsers.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Cannot write output data
+Disk is full or inaccessible for writing.</source>
+        <translation>Die Ausgabedaten können nicht geschrieben werden.
+Der Datenträger ist voll oder nicht beschreibbar.</translation>
+    </message>
+    <message>
+        <source>Time elapsed: %1:%2:%3</source>
+        <translation>Verstrichene Zeit: %1:%2:%3</translation>
+    </message>
+    <message>
+        <source>ETA:   Total: %1:%2:%3</source>
+        <translation>Restzeit:   Gesamt: %1:%2:%3</translation>
+    </message>
+    <message>
+        <source>   This disc: %1:%2:%3</source>
+        <translation>   Diese Disc: %1:%2:%3</translation>
     </message>
     <message>
         <source>Scanning directories...</source>
@@ -380,51 +529,6 @@ Mit den übrigen Paketen fortfahren?</translation>
         <translation>Klicken Sie auf Installieren, um mit der Installation fortzufahren, oder auf Zurück, um Einstellungen zu überprüfen oder zu ändern.</translation>
     </message>
 </context>
-<context>
-    <name>DirSelectDialog</name>
-    <message>
-        <source>Stowmaster</source>
-        <translation>Stowmaster</translation>
-    </message>
-    <message>
-        <source>Select &amp;components to install:</source>
-        <translation>&amp;Komponenten zur Installation auswählen:</translation>
-    </message>
-    <message>
-        <source>Select All</source>
-        <translation>Alle auswählen</translation>
-    </message>
-    <message>
-        <source>&amp;Destination folder:</source>
-        <translation>&amp;Zielordner:</translation>
-    </message>
-    <message>
-        <source>&amp;Browse...</source>
-        <translation>&amp;Durchsuchen...</translation>
-    </message>
-    <message>
-        <source>&amp;Install</source>
-        <translation>&amp;Installieren</translation>
-    </message>
-    <message>
-        <source>Validation</source>
-        <translation>Überprüfung</translation>
-    </message>
-    <message>
-        <source>Please specify a destination folder before continuing.</source>
-        <translation>Bitte geben Sie einen Zielordner an, bevor Sie fortfahren.</translation>
-    </message>
-    <message>
-        <source>The specified destination folder is not writable.</source>
-        <translation>In den angegebenen Zielordner kann nicht geschrieben werden.</translation>
-    </message>
-    <message>
-        <source>Select a destination folder...</source>
-        <translation>Zielordner auswählen...</translation>
-    </message>
-</context>
-
-
 
 <!-- Content-folder manager contexts (WScanTool) start below. -->
 <context>

@@ -142,6 +142,14 @@ void tst_LoadPackage::loadRefusesWithMessage_data()
             f.sizes << 100;
         QTest::newRow(l.name) << f.bytes() << "Stowmaster" << IncompleteText << -1;
     }
+    for (const QList<qint64> &sizes : { QList<qint64>{ 10, -1 }, QList<qint64>{ std::numeric_limits<qint64>::max(), 1 } }) {
+        PackageInfoFixture f;
+        f.discs = QStringList{ QStringLiteral("Disc 1"), QStringLiteral("Disc 1") };
+        f.containers = QStringList{ QStringLiteral("c0.dat"), QStringLiteral("c1.dat") };
+        f.sizes = sizes;
+        QTest::newRow(sizes.last() < 0 ? "negative size" : "sizes overflow the total")
+            << f.bytes() << "Stowmaster" << IncompleteText << -1;
+    }
 }
 
 void tst_LoadPackage::loadRefusesWithMessage()
@@ -218,8 +226,10 @@ void tst_LoadPackage::loadHandsValuesToPages()
     f.product = QStringLiteral("Grand Strings");
     f.agreement = QStringLiteral("<p>Do <b>not</b> copy.</p>");
     f.installedSizeMB = 1500;
+    f.containers = QStringList{ QStringLiteral("DVD1\\data\\c0.dat") };
     InstallerWizard w;
     QVERIFY(w.loadPackage(f.bytes()));
+    QCOMPARE(w.containerFiles, QStringList{ QStringLiteral("DVD1/data/c0.dat") });
     QCOMPARE(w.introPage->labelComponents->text(), QStringLiteral("Grand Strings"));
     QCOMPARE(w.licensePage->textAgreement->toPlainText(), QStringLiteral("Do not copy."));
     QCOMPARE(w.installedSizeMB, 1500);

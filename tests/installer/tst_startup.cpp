@@ -150,7 +150,7 @@ void tst_Startup::installFromUnreadableFile()
 void tst_Startup::installFromMultiFolderIndex_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("index") << QByteArray("SUBDIR\r\n*\r\n");
+    QTest::newRow("every sub-folder") << QByteArray("SUBDIR\r\n*\r\n");
     QTest::newRow("longer first word") << QByteArray("SUBDIRS\nA\n");
 }
 
