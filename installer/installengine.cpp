@@ -160,6 +160,9 @@ private:
     bool failRead();
     bool failWrite();
     void clearTimeText() { m_host.setTimeText(QString()); }
+    // Every unsuccessful end: drop the current container and output file
+    // (the partial file stays for the roll-back) and clear the time line.
+    bool endUnsuccessfully();
 
     const InstallJob &m_job;
     InstallRecord &m_record;
@@ -200,10 +203,7 @@ bool InstallEngine::Run::exec()
     for (;;) {
         m_host.processEvents();
         if (m_host.abortRequested()) {
-            m_input.reset();
-            m_output.reset();
-            clearTimeText();
-            return false;
+            return endUnsuccessfully();
         }
         if (!m_input) {
             if (m_index >= m_job.containerFiles.size())
@@ -323,9 +323,7 @@ bool InstallEngine::Run::findContainer()
         } else {
             m_host.btnStop_clicked();
             if (m_host.abortRequested()) {
-                m_output.reset();
-                clearTimeText();
-                return false;
+                return endUnsuccessfully();
             }
         }
         m_mediaFolder = QDir(m_mediaFolder).absolutePath();
@@ -444,10 +442,7 @@ bool InstallEngine::Run::openOutput(const QString &path)
             continue;
         m_host.btnStop_clicked();
         if (m_host.abortRequested()) {
-            m_input.reset();
-            m_output.reset();
-            clearTimeText();
-            return false;
+            return endUnsuccessfully();
         }
     }
     return true;
@@ -505,15 +500,21 @@ void InstallEngine::Run::removeOlderRoomPackRevisions()
     }
 }
 
+bool InstallEngine::Run::endUnsuccessfully()
+{
+    m_input.reset();
+    m_output.reset();
+    clearTimeText();
+    return false;
+}
+
 bool InstallEngine::Run::failCorrupt()
 {
     Dialogs::critical(m_host.dialogParent(), QCoreApplication::translate("InstallerWizard", "Fatal error"),
                       QCoreApplication::translate("InstallerWizard", "File is invalid or corrupt."),
                       QMessageBox::Ok);
     m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Fatal error"));
-    m_output.reset();
-    clearTimeText();
-    return false;
+    return endUnsuccessfully();
 }
 
 bool InstallEngine::Run::failRead()
@@ -530,11 +531,8 @@ bool InstallEngine::Run::failRead()
         + mediaAdvice(m_inputName);
     Dialogs::critical(m_host.dialogParent(), QCoreApplication::translate("InstallerWizard", "Error"), text,
                       QMessageBox::Ok);
-    m_input.reset();
-    m_output.reset();
     m_host.setAbortRequested();
-    clearTimeText();
-    return false;
+    return endUnsuccessfully();
 }
 
 bool InstallEngine::Run::failWrite()
@@ -543,11 +541,8 @@ bool InstallEngine::Run::failWrite()
                       QCoreApplication::translate("InstallerWizard",
                                                   "Cannot write output data\nDisk is full or inaccessible for writing."),
                       QMessageBox::Ok);
-    m_input.reset();
-    m_output.reset();
     m_host.setAbortRequested();
-    clearTimeText();
-    return false;
+    return endUnsuccessfully();
 }
 
 InstallEngine::InstallEngine(const InstallJob &job, InstallRecord &record, InstallHost &host)

@@ -36,6 +36,17 @@ QVariant iniRegistryValue(const QString &fileName, const QString &key, const QSt
     return s.value(name);
 }
 
+QString &registryFile()
+{
+    static QString f;
+    return f;
+}
+
+void setMachineRegistryFile(const QString &fileName)
+{
+    registryFile() = fileName;
+}
+
 QString specialFolder(SpecialFolder which)
 {
     const auto it = overrides().constFind(int(which));

@@ -11,6 +11,8 @@ namespace Platform {
 
 QString systemSpecialFolder(SpecialFolder which);
 qint64 systemFreeDiskSpace(const QString &path);
+// The file set by setMachineRegistryFile(); empty when none was set.
+QString &registryFile();
 QVariant iniRegistryValue(const QString &fileName, const QString &key, const QString &name);
 
 } // namespace Platform

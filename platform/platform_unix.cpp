@@ -13,16 +13,6 @@
 
 namespace Platform {
 
-namespace {
-
-QString &registryFile()
-{
-    static QString f;
-    return f;
-}
-
-} // namespace
-
 QString systemSpecialFolder(SpecialFolder which)
 {
     switch (which) {
@@ -63,11 +53,6 @@ QString machineRegistryFile()
                + QStringLiteral("/StowKit/machine-registry.ini");
     }
     return registryFile();
-}
-
-void setMachineRegistryFile(const QString &fileName)
-{
-    registryFile() = fileName;
 }
 
 QVariant machineRegistryValue(const QString &key, const QString &name)

@@ -9,16 +9,6 @@
 
 namespace Platform {
 
-namespace {
-
-QString &registryFile()
-{
-    static QString f;
-    return f;
-}
-
-} // namespace
-
 QString systemSpecialFolder(SpecialFolder which)
 {
     int csidl = 0;
@@ -54,11 +44,6 @@ qint64 systemFreeDiskSpace(const QString &path)
 QString machineRegistryFile()
 {
     return registryFile();
-}
-
-void setMachineRegistryFile(const QString &fileName)
-{
-    registryFile() = fileName;
 }
 
 QVariant machineRegistryValue(const QString &key, const QString &name)
