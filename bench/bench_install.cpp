@@ -12,6 +12,7 @@
 // The work folder keeps the package between runs (default: a folder in the
 // system's temporary folder); the installed copy is removed after each run.
 
+#include "containerwriter.h"
 #include "installengine.h"
 #include "qflakedfile.h"
 #include "qpackedscrambledfile.h"
@@ -102,15 +103,6 @@ QList<PlannedFile> planFiles(qint64 payload)
     return files;
 }
 
-QByteArray entryHeader(const QString &path, qint64 size)
-{
-    QByteArray bytes;
-    QDataStream s(&bytes, QIODevice::WriteOnly);
-    s.setVersion(12);
-    s << path << size;
-    return bytes;
-}
-
 // Writes the containers and a list file: one line per container
 // "folder name disc size", one "file crc size path" per file.
 int makePackage(const QString &work, qint64 payload)
@@ -154,7 +146,7 @@ int makePackage(const QString &work, qint64 payload)
         const PlannedFile &f = files.at(i);
         if ((!container || containerLeft == 0) && !openContainer())
             return 1;
-        const QByteArray header = entryHeader(f.path, f.size);
+        const QByteArray header = ContainerWriter::entryHeader(f.path, f.size);
         container->write(header);
         AudioSource source(i);
         quint32 crc = crc32(0, nullptr, 0);

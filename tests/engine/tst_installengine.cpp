@@ -1,4 +1,5 @@
 #include "fakeinstallhost.h"
+#include "containerwriter.h"
 #include "installengine.h"
 #include "qflakedfile.h"
 #include "scramble.h"
@@ -67,18 +68,9 @@ QByteArray payload(int size, int seed)
     return data;
 }
 
-QByteArray entryHeader(const QString &path, qint64 size)
-{
-    QByteArray bytes;
-    QDataStream s(&bytes, QIODevice::WriteOnly);
-    s.setVersion(12);
-    s << path << size;
-    return bytes;
-}
-
 QByteArray entry(const QString &path, const QByteArray &data)
 {
-    return entryHeader(path, data.size()) + data;
+    return ContainerWriter::entryHeader(path, data.size()) + data;
 }
 
 // A header whose string length and bytes are given as they stand.
@@ -248,7 +240,7 @@ void tst_InstallEngine::fileSpanningTwoDiscs()
     const QByteArray tail = payload(777, 4);
     const int firstPart = 1024 * 1024 + 1000;
     p.addContainer(QStringLiteral("DVD1"), QStringLiteral("c1.dat"), QStringLiteral("Disc 1"),
-                   entryHeader(QStringLiteral("Big/big.bin"), big.size()) + big.left(firstPart), firstPart);
+                   ContainerWriter::entryHeader(QStringLiteral("Big/big.bin"), big.size()) + big.left(firstPart), firstPart);
     p.addContainer(QStringLiteral("Elsewhere"), QStringLiteral("c2.dat"), QStringLiteral("Disc 2"),
                    big.mid(firstPart) + entry(QStringLiteral("tail.bin"), tail),
                    big.size() - firstPart + tail.size());
@@ -370,7 +362,7 @@ void tst_InstallEngine::cancelLocation()
     Package p;
     const QByteArray d = payload(100, 8);
     p.addContainer(QStringLiteral("DVD1"), QStringLiteral("c1.dat"), QStringLiteral("Disc 1"),
-                   entryHeader(QStringLiteral("f.bin"), 2 * d.size()) + d, d.size());
+                   ContainerWriter::entryHeader(QStringLiteral("f.bin"), 2 * d.size()) + d, d.size());
     p.addContainer(QStringLiteral("Later"), QStringLiteral("c2.dat"), QStringLiteral("Disc 2"), d, d.size());
 
     p.dialogs.answerText(QString(), false);
@@ -565,7 +557,7 @@ void tst_InstallEngine::truncatedLastContainer()
     Package p;
     const QByteArray d = payload(1000, 14);
     p.addContainer(QStringLiteral("DVD1"), QStringLiteral("c.dat"), QStringLiteral("Disc 1"),
-                   entryHeader(QStringLiteral("a.bin"), d.size()) + d.left(600), 600);
+                   ContainerWriter::entryHeader(QStringLiteral("a.bin"), d.size()) + d.left(600), 600);
 
     QVERIFY(!p.run());
     QCOMPARE(p.dialogs.calls().size(), 1);
@@ -598,12 +590,12 @@ void tst_InstallEngine::corruptContainer_data()
     QTest::newRow("null path") << forgedHeader(0xFFFFFFFFu, QByteArray(), d.size()) + d;
     QTest::newRow("folder only") << entry(QStringLiteral("Lib/"), d);
     QTest::newRow("NUL in path") << entry(QStringLiteral("ok") + QChar(0) + QStringLiteral("x.bin"), d);
-    QTest::newRow("negative size") << entryHeader(QStringLiteral("a.bin"), -5) + d;
+    QTest::newRow("negative size") << ContainerWriter::entryHeader(QStringLiteral("a.bin"), -5) + d;
     QTest::newRow("odd path length") << forgedHeader(5, utf16(QStringLiteral("abc")).left(5), d.size()) + d;
     QTest::newRow("forged path length") << forgedHeader(0x7FFFFFF0u, utf16(QStringLiteral("a.bin")), d.size()) + d;
     QTest::newRow("header cut in the length") << QByteArray("\0\0", 2);
-    QTest::newRow("header cut in the path") << entryHeader(QStringLiteral("abcdef.bin"), d.size()).left(9);
-    QTest::newRow("header cut in the size") << entryHeader(QStringLiteral("a.bin"), d.size()).left(16);
+    QTest::newRow("header cut in the path") << ContainerWriter::entryHeader(QStringLiteral("abcdef.bin"), d.size()).left(9);
+    QTest::newRow("header cut in the size") << ContainerWriter::entryHeader(QStringLiteral("a.bin"), d.size()).left(16);
 }
 
 void tst_InstallEngine::corruptContainer()

@@ -60,6 +60,15 @@ bool ContainerWriter::writeEntryHeader(const QString &path, qint64 size)
     return checkDevice();
 }
 
+QByteArray ContainerWriter::entryHeader(const QString &path, qint64 size)
+{
+    QByteArray bytes;
+    QDataStream s(&bytes, QIODevice::WriteOnly);
+    s.setVersion(12);
+    s << path << size;
+    return bytes;
+}
+
 bool ContainerWriter::writeData(const char *data, qint64 length)
 {
     if (!m_device || hasError())

@@ -29,6 +29,8 @@ public:
     bool open();
 
     bool writeEntryHeader(const QString &path, qint64 size);
+    // The bytes of one entry header, for tests and tools that lay out a stream by hand.
+    static QByteArray entryHeader(const QString &path, qint64 size);
     bool writeData(const char *data, qint64 length);
     bool writeData(const QByteArray &data) { return writeData(data.constData(), data.size()); }
     // A header announcing data.size() bytes, then the bytes.
