@@ -1,6 +1,6 @@
 #include "destinationpage.h"
 #include "installerwizard.h"
-#include "isolatedenv.h"
+#include "isolatedenvironment.h"
 #include "licensepage.h"
 #include "multiinstall.h"
 #include "packagefixture.h"
@@ -20,7 +20,7 @@
 #include <QTimer>
 #include <QtTest>
 
-static IsolatedEnv env;
+static IsolatedEnvironment env;
 
 namespace {
 

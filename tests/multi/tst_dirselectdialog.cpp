@@ -1,5 +1,5 @@
 #include "dirselectdialog.h"
-#include "isolatedenv.h"
+#include "isolatedenvironment.h"
 #include "scripteddialogs.h"
 
 #include <QCheckBox>
@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-static IsolatedEnv env;
+static IsolatedEnvironment env;
 
 class tst_DirSelectDialog : public QObject
 {

@@ -1,6 +1,6 @@
 #include "dirselectdialog.h"
 #include "installerwizard.h"
-#include "isolatedenv.h"
+#include "isolatedenvironment.h"
 #include "multiinstall.h"
 #include "packagefixture.h"
 #include "platform.h"
@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QtTest>
 
-static IsolatedEnv env;
+static IsolatedEnvironment env;
 
 namespace {
 
