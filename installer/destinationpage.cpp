@@ -1,8 +1,10 @@
 #include "destinationpage.h"
 
 #include "contentsettings.h"
+#include "destinationcheck.h"
 #include "dialogs.h"
 #include "installerwizard.h"
+#include "installregistration.h"
 #include "platform.h"
 #include "progresspage.h"
 #include "wscantool.h"
@@ -111,9 +113,7 @@ bool DestinationPage::isRoomPack() const
 
 QString DestinationPage::sizeText(double megabytes)
 {
-    if (megabytes > 1000)
-        return tr("%1 GB").arg(megabytes / 1000, 0, 'f', 2);
-    return tr("%1 MB").arg(megabytes, 0, 'f', 2);
+    return DestinationCheck::sizeText(megabytes);
 }
 
 void DestinationPage::setInstalledSize(int megabytes)
@@ -257,82 +257,31 @@ bool DestinationPage::validatePage()
         entered = leFolder->text().trimmed();
         leFolder->setText(entered);
     }
-    w->destinationDir = QFileInfo(entered).isDir() ? QFileInfo(entered).canonicalFilePath() : QString();
 
-    if (entered.isEmpty()) {
-        Dialogs::warning(this, tr("Validation"), tr("You have to browse to a folder before continuing."));
+    DestinationCheck check;
+    const DestinationCheck::Result result = check.check(entered, existingChoice, w->mediaDir);
+    w->destinationDir = check.destinationDir();
+    if (!check.createdDir().isEmpty())
+        w->createdDirs.append(check.createdDir());
+    if (result != DestinationCheck::Passed) {
+        Dialogs::warning(this, check.title(), check.text());
+        if (result == DestinationCheck::SourceFolder) {
+            leFolder->setFocus();
+            leFolder->selectAll();
+        }
         return false;
     }
 
-    auto withSlash = [](QString path) {
-        if (!path.endsWith(QLatin1Char('/')))
-            path += QLatin1Char('/');
-        return path;
-    };
-    const QString source = withSlash(QDir(w->mediaDir).absolutePath().toLower());
-    const QString target = withSlash((w->destinationDir.isEmpty()
-                                          ? QFileInfo(QDir::fromNativeSeparators(entered)).absoluteFilePath()
-                                          : w->destinationDir).toLower());
-    if (target.startsWith(source)) {
-        Dialogs::warning(this, tr("Invalid Destination"), tr("Cannot install to source directory. Please choose a different destination folder."));
-        leFolder->setFocus();
-        leFolder->selectAll();
-        return false;
-    }
-
-    if (w->destinationDir.isEmpty() || !QFileInfo(entered).isDir()) {
-        const QString path = QDir::fromNativeSeparators(entered);
-        const int slash = path.lastIndexOf(QLatin1Char('/'));
-        const QString parentPath = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
-        const QString name = path.mid(slash + 1);
-        const QString parentCanonical = QFileInfo(parentPath).canonicalFilePath();
-        if (parentCanonical.isEmpty()) {
-            Dialogs::warning(this, tr("Validation"), existingChoice ? tr("This folder is not available.")
-                                                                    : tr("Folders can only be created inside existing folders."));
+    if (!check.hasSpaceFor(m_installedSize)) {
+        const QMessageBox::StandardButton answer = Dialogs::warning(
+            this, check.spaceTitle(), check.spaceText(), QMessageBox::Ok | QMessageBox::Ignore);
+        if (answer != QMessageBox::Ignore) {
+            leFolder->setFocus();
             return false;
         }
-        if (name.isEmpty() || !QDir(parentCanonical).mkdir(name)) {
-            Dialogs::warning(this, tr("Validation"), tr("Cannot create a new folder."));
-            return false;
-        }
-        w->destinationDir = QFileInfo(parentCanonical + QLatin1Char('/') + name).canonicalFilePath();
-        w->createdDirs.append(w->destinationDir);
     }
 
-    if (w->destinationDir.isEmpty()) {
-        Dialogs::warning(this, tr("Validation"), tr("Invalid folder was specified."));
-        return false;
-    }
-
-    QFile probe(w->destinationDir + QStringLiteral("/checkwrite.tmp"));
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Dialogs::warning(this, tr("Validation"), tr("Folder is not writable."));
-        return false;
-    }
-    probe.close();
-    probe.remove();
-
-    if (m_installedSize > 0) {
-        const qint64 free = qMax<qint64>(0, Platform::freeDiskSpace(w->destinationDir));
-        if (free < qint64(m_installedSize) * 1048576) {
-            const double freeMB = double(free) / 1048576;
-            const QMessageBox::StandardButton answer = Dialogs::warning(
-                this, tr("Attention"),
-                tr("The destination directory doesn't have\nenough free space for the installation.\n    %1 (%2 free, needed %3 more)\n\nPlease press Ok and specify a different directory.")
-                    .arg(QDir::toNativeSeparators(w->destinationDir), sizeText(freeMB), sizeText(m_installedSize - freeMB)),
-                QMessageBox::Ok | QMessageBox::Ignore);
-            if (answer != QMessageBox::Ignore) {
-                leFolder->setFocus();
-                return false;
-            }
-        }
-    }
-
-    {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), QStringLiteral("pxofrontend"));
-        s.setValue(isRoomPack() ? QStringLiteral("lastOrvikRoomPackInstallDir") : QStringLiteral("lastInstallDir"),
-                   w->destinationDir);
-    }
+    DestinationCheck::rememberDestination(w->destinationDir, isRoomPack());
 
     QString components = QStringLiteral("        ") + m_componentText;
     components.remove(QLatin1Char('\r'));
@@ -348,29 +297,12 @@ bool DestinationPage::validatePage()
 void DestinationPage::addInstallPath()
 {
     InstallerWizard *w = installer();
-    if (isRoomPack()) {
-        w->addLogEntry(tr("Setting Orvik RoomPack folder setting..."));
-        const struct { const char *application; const char *key; } settings[] = {
-            { "Sarvok Orvik Pro", "orvik/roompackFolder" },
-            { "Sarvok Rodedode Pro", "orvik/roompackFolder" },
-            { "Sarvok Orvik", "DataFolder" },
-        };
-        for (const auto &setting : settings) {
-            QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), QLatin1String(setting.application));
-            s.setValue(QLatin1String(setting.key), w->destinationDir);
-        }
-    } else {
-        w->addLogEntry(tr("Adding path to repository..."));
-        const QStringList paths = QStringList{ w->destinationDir } + w->contentDirs;
-        w->progressPage->progressBar->setRange(0, 0);
-        // The manager owns the folder list and the volume lists; it stores
-        // whatever it still holds when it goes.
-        WScanTool manager;
-        for (const QString &path : paths)
-            manager.addDir(path);
-        manager.saveSettings();
-        manager.refreshList();
-        manager.rescan();
-    }
+    const bool roomPack = isRoomPack();
+    InstallRegistration::registerDestination(w->destinationDir, w->contentDirs, roomPack, [w, roomPack](const QString &line) {
+        w->addLogEntry(line);
+        // The rescan has no measurable progress: the bar shows it is busy.
+        if (!roomPack)
+            w->progressPage->progressBar->setRange(0, 0);
+    });
     QMetaObject::invokeMethod(w->progressPage, "finishInstall", Qt::QueuedConnection);
 }

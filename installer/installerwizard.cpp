@@ -2,6 +2,7 @@
 
 #include "destinationpage.h"
 #include "dialogs.h"
+#include "installlog.h"
 #include "intropage.h"
 #include "licensepage.h"
 #include "packagedescription.h"
@@ -203,6 +204,8 @@ void InstallerWizard::addLogEntry(const QString &text)
     log->setCurrentRow(log->count() - 1);
     log->scrollToBottom();
     progressPage->labelStatus->setText(text);
+    if (InstallLog *installLog = InstallLog::active())
+        installLog->write(text);
     // Twice: the first pass may post further events (layout, repaint) that
     // the second delivers, so Stop is answered while the install runs.
     QCoreApplication::processEvents();
@@ -218,7 +221,13 @@ bool InstallerWizard::doInstall()
     job.discNames = discNames;
     job.containerSizes = containerSizes;
     job.packageType = packageType;
-    return InstallEngine(job, m_record, *this).run();
+    InstallLog *installLog = InstallLog::active();
+    if (installLog)
+        installLog->installStarted(windowTitle(), mediaDir, destinationDir);
+    const bool completed = InstallEngine(job, m_record, *this).run();
+    if (installLog)
+        installLog->installEnded(completed ? InstallLog::Completed : InstallLog::Failed);
+    return completed;
 }
 
 void InstallerWizard::btnStop_clicked()

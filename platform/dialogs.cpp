@@ -13,10 +13,28 @@ Responder &responder()
     return r;
 }
 
+Observer &observer()
+{
+    static Observer o;
+    return o;
+}
+
+void observe(Kind kind, const QString &title, const QString &text)
+{
+    if (observer()) {
+        Call c;
+        c.kind = kind;
+        c.title = title;
+        c.text = text;
+        observer()(c);
+    }
+}
+
 QMessageBox::StandardButton messageBox(Kind kind, QWidget *parent, const QString &title,
                                        const QString &text, QMessageBox::StandardButtons buttons,
                                        QMessageBox::StandardButton defaultButton)
 {
+    observe(kind, title, text);
     if (responder()) {
         Call c;
         c.kind = kind;
@@ -40,6 +58,11 @@ QMessageBox::StandardButton messageBox(Kind kind, QWidget *parent, const QString
 }
 
 } // namespace
+
+void setObserver(Observer o)
+{
+    observer() = std::move(o);
+}
 
 void setResponder(Responder r)
 {
@@ -82,6 +105,7 @@ QMessageBox::StandardButton question(QWidget *parent, const QString &title, cons
 QString getText(QWidget *parent, const QString &title, const QString &label,
                 QLineEdit::EchoMode mode, const QString &text, bool *ok)
 {
+    observe(Kind::GetText, title, label);
     if (responder()) {
         Call c;
         c.kind = Kind::GetText;

@@ -54,6 +54,11 @@ using Responder = std::function<Answer(const Call &)>;
 void setResponder(Responder responder);
 bool hasResponder();
 
+// Sees every message box and text input before it is shown or answered (the
+// install log records them); it cannot change the answer.
+using Observer = std::function<void(const Call &)>;
+void setObserver(Observer observer);
+
 QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text,
                                      QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                      QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
