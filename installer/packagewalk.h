@@ -8,11 +8,12 @@
 
 #include <functional>
 
-// Reads the entries of a package's containers in install order, the way the
-// engine does (a file's data may run on into the next container), and hands
-// each entry's decoded bytes to a handler instead of writing them. Containers
-// are found as the engine finds them, without asking: a container that is not
-// there ends the walk.
+// Reads the entries of a package's containers in install order through the
+// engine's container walker (a file's data may run on into the next
+// container; each container is read through its end), and hands each entry's
+// decoded bytes to a handler instead of writing them. Containers are found as
+// the engine finds them, without asking: a container that is not there ends
+// the walk.
 class PackageWalk
 {
     Q_DECLARE_TR_FUNCTIONS(InstallerWizard)
