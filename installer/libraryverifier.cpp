@@ -1,5 +1,7 @@
 #include "libraryverifier.h"
 
+#include "librarycomparison.h"
+
 #include "installlog.h"
 #include "installregistration.h"
 #include "interruptwatcher.h"
@@ -16,85 +18,6 @@
 #include <memory>
 
 namespace {
-
-// Compares each entry with the installed file while the package is decoded.
-class CompareHandler : public PackageWalk::Handler
-{
-public:
-    CompareHandler(const QString &destination, QList<LibraryVerifier::Finding> *findings, QStringList *entries)
-        : m_destination(destination), m_findings(findings), m_entries(entries), m_installed(1024 * 1024, Qt::Uninitialized)
-    {
-    }
-
-    bool beginEntry(const QString &path, qint64 size) override
-    {
-        m_path = path;
-        m_size = size;
-        m_differs = false;
-        m_entries->append(path);
-        m_file = std::make_unique<QFile>(m_destination + QLatin1Char('/') + path);
-        if (!QFileInfo(m_file->fileName()).isFile() || !m_file->open(QIODevice::ReadOnly)) {
-            m_file.reset();
-            LibraryVerifier::Finding f;
-            f.kind = LibraryVerifier::Finding::Missing;
-            f.path = path;
-            m_findings->append(f);
-        }
-        return true;
-    }
-
-    bool entryData(char *data, qint64 size, qint64 offset) override
-    {
-        if (!m_file || m_differs)
-            return true;
-        Scramble::scrambleInstalled(data, size, quint64(offset));
-        if (m_installed.size() < size)
-            m_installed.resize(int(size));
-        qint64 got = 0;
-        while (got < size) {
-            const qint64 n = m_file->read(m_installed.data() + got, size - got);
-            if (n <= 0)
-                break;
-            got += n;
-        }
-        for (qint64 i = 0; i < got; ++i) {
-            if (data[i] != m_installed.at(int(i)))
-                return damaged(offset + i);
-        }
-        if (got < size)
-            return damaged(offset + got);
-        return true;
-    }
-
-    bool endEntry() override
-    {
-        if (m_file && !m_differs && m_file->size() != m_size)
-            damaged(m_size);
-        m_file.reset();
-        return true;
-    }
-
-private:
-    bool damaged(qint64 offset)
-    {
-        m_differs = true;
-        LibraryVerifier::Finding f;
-        f.kind = LibraryVerifier::Finding::Damaged;
-        f.path = m_path;
-        f.offset = offset;
-        m_findings->append(f);
-        return true;
-    }
-
-    QString m_destination;
-    QList<LibraryVerifier::Finding> *m_findings;
-    QStringList *m_entries;
-    QByteArray m_installed;
-    std::unique_ptr<QFile> m_file;
-    QString m_path;
-    qint64 m_size = 0;
-    bool m_differs = false;
-};
 
 // Writes the entries to repair into temporary files beside their places.
 class RepairHandler : public PackageWalk::Handler
@@ -214,22 +137,21 @@ int LibraryVerifier::verify(const PackageSource &package, const QString &destina
         m_log->write(tr("Media: %1").arg(QDir::toNativeSeparators(package.job.mediaDir)));
         m_log->write(tr("Folder: %1").arg(QDir::toNativeSeparators(destination)));
     }
-    m_findings.clear();
-    m_entries.clear();
-    CompareHandler compare(destination, &m_findings, &m_entries);
-    PackageWalk walk(package.job);
-    walk.setContainerHandler([this](const QString &path, const QString &disc) {
+    LibraryComparison comparison(package.job, destination);
+    comparison.setContainerHandler([this](const QString &path, const QString &disc) {
         m_host->progress(QCoreApplication::translate("InstallerWizard", "Processing %1 of %2")
                              .arg(QDir::toNativeSeparators(QFileInfo(path).fileName()), disc));
     });
-    const PackageWalk::Result walked = walk.run(compare, [this] {
+    const PackageWalk::Result walked = comparison.run([this] {
         m_host->processEvents();
         return m_host->isCancelled();
     });
+    m_findings = comparison.findings();
+    m_entries = comparison.entries();
 
-    for (const Finding &f : qAsConst(m_findings)) {
+    for (const LibraryComparison::Finding &f : qAsConst(m_findings)) {
         const QString native = QDir::toNativeSeparators(f.path);
-        m_host->progress(f.kind == Finding::Missing ? tr("Missing: %1").arg(native)
+        m_host->progress(f.kind == LibraryComparison::Finding::Missing ? tr("Missing: %1").arg(native)
                                                     : tr("Damaged: %1 (first difference at byte %2)").arg(native).arg(f.offset));
     }
     if (walked == PackageWalk::Cancelled) {
@@ -237,7 +159,7 @@ int LibraryVerifier::verify(const PackageSource &package, const QString &destina
         return StowmasterCommandLine::Cancelled;
     }
     if (walked != PackageWalk::Completed) {
-        m_host->report(walk.errorString());
+        m_host->report(comparison.errorString());
         m_host->report(tr("The package could not be read to its end; the files after this point were not checked."));
         return StowmasterCommandLine::Failed;
     }
@@ -247,8 +169,8 @@ int LibraryVerifier::verify(const PackageSource &package, const QString &destina
         m_host->progress(tr("Extra: %1").arg(QDir::toNativeSeparators(extra)));
 
     int missing = 0;
-    for (const Finding &f : qAsConst(m_findings))
-        missing += f.kind == Finding::Missing ? 1 : 0;
+    for (const LibraryComparison::Finding &f : qAsConst(m_findings))
+        missing += f.kind == LibraryComparison::Finding::Missing ? 1 : 0;
     m_host->progress(tr("%1 files checked: %2 missing, %3 damaged, %4 extra.")
                          .arg(m_entries.size()).arg(missing).arg(m_findings.size() - missing).arg(m_extras.size()));
     return m_findings.isEmpty() ? StowmasterCommandLine::Success : StowmasterCommandLine::Failed;
@@ -285,7 +207,7 @@ int LibraryVerifier::repair(const PackageSource &package, const QString &destina
         m_host->progress(tr("Nothing to repair."));
     } else {
         QSet<QString> toRepair;
-        for (const Finding &f : qAsConst(m_findings))
+        for (const LibraryComparison::Finding &f : qAsConst(m_findings))
             toRepair.insert(f.path);
         m_host->progress(tr("Repairing %1 files...").arg(toRepair.size()));
         if (m_log)

@@ -1,6 +1,7 @@
 #ifndef LIBRARYVERIFIER_H
 #define LIBRARYVERIFIER_H
 
+#include "librarycomparison.h"
 #include "stowmastercommandline.h"
 
 #include <QCoreApplication>
@@ -27,14 +28,6 @@ public:
 
     int run();
 
-    struct Finding
-    {
-        enum Kind { Missing, Damaged };
-        Kind kind = Missing;
-        QString path;          // relative, "/" separators
-        qint64 offset = 0;     // first differing byte, for Damaged
-    };
-
 private:
     int verify(const PackageSource &package, const QString &destination);
     int repair(const PackageSource &package, const QString &destination);
@@ -45,7 +38,7 @@ private:
     InstallLog *m_log;
     SilentHost *m_host = nullptr;
 
-    QList<Finding> m_findings;
+    QList<LibraryComparison::Finding> m_findings;
     QStringList m_entries;     // every entry path of the package, in order
     QStringList m_extras;
 };

@@ -4,6 +4,8 @@ target_sources(stowkit_installengine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/installlog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/packagesource.h
   ${CMAKE_CURRENT_LIST_DIR}/packagesource.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/librarycomparison.h
+  ${CMAKE_CURRENT_LIST_DIR}/librarycomparison.cpp
   ${CMAKE_CURRENT_LIST_DIR}/packagewalk.h
   ${CMAKE_CURRENT_LIST_DIR}/packagewalk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/silenthost.h
