@@ -2,6 +2,7 @@
 
 #include "containerwalker.h"
 #include "dialogs.h"
+#include "installrollback.h"
 #include "qflakedfile.h"
 #include "scramble.h"
 
@@ -82,7 +83,7 @@ class InstallEngine::Run
 public:
     Run(const InstallJob &job, InstallRecord &record, InstallHost &host, const ContainerOpener &opener)
         : m_job(job), m_record(record), m_host(host), m_opener(opener),
-          m_walker(job.containerFiles, job.containerSizes)
+          m_walker(job.containerFiles, job.containerSizes), m_rollBack(job.destinationDir, record)
     {
     }
 
@@ -98,6 +99,7 @@ private:
     bool openOutput(const QString &path);
     void updateProgress();
     void removeOlderRoomPackRevisions();
+    void recoverInterruptedRun();
 
     bool failCorrupt(const QString &reason);
     bool failWalk();
@@ -114,6 +116,7 @@ private:
     const ContainerOpener &m_opener;
 
     ContainerWalker m_walker;
+    InstallRollBack m_rollBack;
     QString m_inputName;
     std::unique_ptr<QFile> m_output;
     QString m_outputPath;
@@ -131,6 +134,7 @@ bool InstallEngine::Run::exec()
     m_timer.start();
     m_host.beginRun();
     m_host.processEvents();
+    recoverInterruptedRun();
 
     if (!jobIsConsistent())
         return failCorrupt(QCoreApplication::translate("InstallerWizard", "The package description is inconsistent"));
@@ -196,9 +200,26 @@ bool InstallEngine::Run::exec()
     if (m_job.packageType.toLower() == QLatin1String("orvikroompack"))
         removeOlderRoomPackRevisions();
 
+    m_rollBack.discard();
     m_host.setProgressValue(m_host.progressMaximum());
     m_host.setTimeText(elapsedText(m_timer.elapsed()));
     return true;
+}
+
+// A run that died (killed, power lost) left the files it was replacing in the
+// kept folder: they go back before this run writes anything.
+void InstallEngine::Run::recoverInterruptedRun()
+{
+    if (!QFileInfo(m_rollBack.keptFolder()).isDir())
+        return;
+    m_host.addLogEntry(QCoreApplication::translate("InstallerWizard",
+                                                   "Restoring the files an interrupted installation replaced..."));
+    QStringList removed;
+    const QStringList restored = InstallRollBack::recover(m_job.destinationDir, &removed);
+    for (const QString &path : removed)
+        m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Deleting %1...").arg(native(path)));
+    for (const QString &path : restored)
+        m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Restoring %1...").arg(native(path)));
 }
 
 bool InstallEngine::Run::jobIsConsistent() const
@@ -330,11 +351,19 @@ void InstallEngine::Run::createFolders(const QString &path)
 
 bool InstallEngine::Run::openOutput(const QString &path)
 {
+    m_outputPath = path;
     // Unbuffered, so that a full disk shows in the write's count and not
     // only when the file is closed.
     m_output = std::make_unique<QFile>(path);
-    while (!m_output->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    for (;;) {
+        // What the file held is moved aside before its first byte is replaced.
+        QString why;
+        if (m_rollBack.prepareOutput(path, &why)
+            && m_output->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            break;
         m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Error writing %1").arg(native(path)));
+        m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Cannot write %1: %2")
+                               .arg(native(path), why.isEmpty() ? m_output->errorString() : why));
         const QString text =
             QCoreApplication::translate(
                 "InstallerWizard",

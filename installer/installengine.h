@@ -28,6 +28,9 @@ struct InstallJob
 struct InstallRecord
 {
     QStringList installedFiles;
+    // Files that existed and were moved aside before this run overwrote them
+    // (see InstallRollBack); a roll-back puts them back.
+    QStringList keptFiles;
     QStringList createdDirs;
     QStringList contentDirs;
     QHash<QString, bool> contentDirSeen;

@@ -358,12 +358,18 @@ void tst_InstallFlow::corruptContainerRollsBack()
         const Dialogs::Call &c = m_dialogs->calls().first();
         QCOMPARE(c.kind, Dialogs::Kind::Critical);
         QCOMPARE(c.parent, &w);
-        QCOMPARE(c.title, QStringLiteral("Fatal error"));
-        QCOMPARE(c.text, QStringLiteral("File is invalid or corrupt."));
-        QVERIFY(!w.abortRequested());
+        // A container that does not decode is that container's read failure,
+        // named in the box, with the reason in the log right before it.
+        QCOMPARE(c.title, QStringLiteral("Error"));
+        QVERIFY(c.text.contains(QLatin1String("Cannot read installation package (file is corrupted?)")));
+        const QString container = QDir::toNativeSeparators(package + QLatin1Char('/') + d.containerFiles.at(1));
+        QVERIFY2(c.text.contains(QStringLiteral("<b>%1</b>").arg(container)), qPrintable(c.text));
+        QVERIFY(w.abortRequested());
         QCOMPARE(w.installedFiles.size(), 1);
         QVERIFY(!QFileInfo::exists(w.installedFiles.first()));
-        QVERIFY(logLines(w).contains(QStringLiteral("Fatal error")));
+        const QStringList lines = logLines(w);
+        QVERIFY2(lines.contains(QStringLiteral("Cannot read %1: The compressed stream is damaged").arg(container)),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
         QCOMPARE(logLines(w).last(), QStringLiteral("Aborted."));
     }
     QVERIFY(!QFileInfo::exists(destination));
