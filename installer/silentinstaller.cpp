@@ -4,6 +4,7 @@
 #include "installengine.h"
 #include "installlog.h"
 #include "installregistration.h"
+#include "installrollback.h"
 #include "interruptwatcher.h"
 #include "multifolderentries.h"
 #include "packagesource.h"
@@ -20,6 +21,12 @@ namespace {
 QString trWizard(const char *text)
 {
     return QCoreApplication::translate("InstallerWizard", text);
+}
+
+// The progress page's own lines, as the wizard shows them.
+QString trProgress(const char *text)
+{
+    return QCoreApplication::translate("ProgressPage", text);
 }
 
 } // namespace
@@ -156,17 +163,24 @@ int SilentInstaller::runMultiFolder(const QByteArray &content)
 int SilentInstaller::install(const PackageSource &package)
 {
     InstallRecord record;
+    QString destinationDir;
+    // As the progress page does it: what the run wrote goes, what it replaced comes back.
     auto rollBack = [&] {
-        m_host->addLogEntry(trWizard("Deleting installed files..."));
+        m_host->addLogEntry(trProgress("Deleting installed files..."));
+        InstallRollBack files(destinationDir, record);
         for (const QString &path : qAsConst(record.installedFiles)) {
             m_host->addLogEntry(QStringLiteral("    ")
-                                + trWizard("Deleting %1...").arg(QDir::toNativeSeparators(path)));
-            QFile::remove(path);
+                                + trProgress("Deleting %1...").arg(QDir::toNativeSeparators(path)));
+            if (files.undo(path))
+                m_host->addLogEntry(QStringLiteral("    ")
+                                    + trProgress("Restoring %1...")
+                                          .arg(QDir::toNativeSeparators(path)));
         }
+        files.finishRollBack();
         // Only folders this run created, newest first; rmdir keeps any that are not empty.
         for (int i = record.createdDirs.size() - 1; i >= 0; --i)
             QDir().rmdir(record.createdDirs.at(i));
-        m_host->addLogEntry(trWizard("Aborted."));
+        m_host->addLogEntry(trProgress("Aborted."));
     };
 
     if (m_log)
@@ -198,7 +212,7 @@ int SilentInstaller::install(const PackageSource &package)
     DestinationCheck::rememberDestination(check.destinationDir(), package.isRoomPack());
 
     InstallJob job = package.job;
-    job.destinationDir = check.destinationDir();
+    job.destinationDir = destinationDir = check.destinationDir();
     const bool completed = !m_host->isCancelled() && InstallEngine(job, record, *m_host).run();
     if (!completed) {
         const bool cancelled = m_host->isCancelled();
@@ -212,7 +226,7 @@ int SilentInstaller::install(const PackageSource &package)
     record.createdDirs.clear();
     InstallRegistration::registerDestination(job.destinationDir, record.contentDirs, package.isRoomPack(),
                                              [this](const QString &line) { m_host->addLogEntry(line); });
-    m_host->addLogEntry(trWizard("Complete!"));
+    m_host->addLogEntry(trProgress("Complete!"));
     if (m_log)
         m_log->installEnded(InstallLog::Completed);
     return StowmasterCommandLine::Success;

@@ -811,6 +811,10 @@ Shelfwarden hat geänderte Speicherorte von Volumes gefunden.</translation>
         <source>This package cannot be installed.</source>
         <translation>Dieses Paket kann nicht installiert werden.</translation>
     </message>
+    <message>
+        <source>Package %1 was not installed.</source>
+        <translation>Paket %1 wurde nicht installiert.</translation>
+    </message>
 </context>
 <context>
     <name>LibraryVerifier</name>

@@ -308,8 +308,8 @@ void tst_ScriptedInstall::missingSecondDisc()
 
     const QString log = QString::fromUtf8(readFile(defaultLog()));
     QVERIFY(log.contains(de("InstallLog", "Input requested")));
-    QVERIFY(log.contains(de("InstallerWizard", "Deleting installed files...")));
-    QVERIFY(log.contains(de("InstallerWizard", "Deleting %1...")
+    QVERIFY(log.contains(de("ProgressPage", "Deleting installed files...")));
+    QVERIFY(log.contains(de("ProgressPage", "Deleting %1...")
                              .arg(QDir::toNativeSeparators(QFileInfo(dest).absoluteFilePath() + QStringLiteral("/Piano/1.wav")))));
     QVERIFY(log.contains(de("InstallLog", "Result: installation failed; the files written are deleted")));
     QVERIFY(!log.contains(de("InstallLog", "Result: installation completed")));
