@@ -125,6 +125,10 @@ QString InstallLog::plainText(const QString &text)
     t.replace(QLatin1String("&gt;"), QLatin1String(">"));
     t.replace(QLatin1String("&quot;"), QLatin1String("\""));
     t.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    static const QRegularExpression spaces(QStringLiteral("[ \t]+"));
+    t.replace(spaces, QStringLiteral(" "));
+    static const QRegularExpression lineEdges(QStringLiteral(" ?\n ?"));
+    t.replace(lineEdges, QStringLiteral("\n"));
     static const QRegularExpression blankLines(QStringLiteral("\n{2,}"));
     t.replace(blankLines, QStringLiteral("\n"));
     return t.trimmed();
