@@ -97,6 +97,7 @@ private:
     bool beginEntry();
     void createFolders(const QString &path);
     bool openOutput(const QString &path);
+    bool writeAll(const char *data, qint64 size);
     void updateProgress();
     void removeOlderRoomPackRevisions();
     void recoverInterruptedRun();
@@ -173,7 +174,7 @@ bool InstallEngine::Run::exec()
             if (n <= 0)
                 return failWalk();
             Scramble::scrambleInstalled(data, n, m_outputPos);
-            if (m_output->write(data, n) != n)
+            if (!writeAll(data, n))
                 return failWrite(m_output->errorString());
             m_outputPos += quint64(n);
             m_discRemaining -= n;
@@ -384,6 +385,20 @@ bool InstallEngine::Run::openOutput(const QString &path)
         if (m_host.abortRequested()) {
             return endUnsuccessfully();
         }
+    }
+    return true;
+}
+
+bool InstallEngine::Run::writeAll(const char *data, qint64 size)
+{
+    // A file system may take part of a chunk before it is full; writing on
+    // is what makes it say why (no space, file too large).
+    while (size > 0) {
+        const qint64 n = m_output->write(data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
     }
     return true;
 }
