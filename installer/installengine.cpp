@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -535,6 +536,39 @@ bool InstallEngine::run()
 {
     Run run(m_job, m_record, m_host, m_opener);
     return run.exec();
+}
+
+InstallEngine::ExistingInstall InstallEngine::existingInstall(const InstallJob &job)
+{
+    ExistingInstall existing;
+    if (job.containerFiles.isEmpty() || job.containerSizes.size() != job.containerFiles.size())
+        return existing;
+    const QString &first = job.containerFiles.first();
+    QString path = job.mediaDir + QLatin1Char('/') + first;
+    if (!ContainerWalker::canOpenContainer(path)) {
+        path = ContainerWalker::nextNumberedFolder(job.mediaDir) + QLatin1Char('/') + first;
+        if (!ContainerWalker::canOpenContainer(path))
+            return existing;
+    }
+    std::unique_ptr<QIODevice> device = openFlakedFile(path);
+    if (!device)
+        return existing;
+    ContainerWalker walker(job.containerFiles, job.containerSizes);
+    walker.beginContainer(std::move(device), path);
+    ContainerWalker::Entry entry;
+    if (walker.readEntry(&entry) != ContainerWalker::Ok || !entry.path.contains(QLatin1Char('/')))
+        return existing;
+    const QString folder = QFileInfo(job.destinationDir + QLatin1Char('/') + entry.path.section(QLatin1Char('/'), 0, 0))
+                               .absoluteFilePath();
+    if (!QFileInfo(folder).isDir())
+        return existing;
+    existing.folder = folder;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++existing.files;
+    }
+    return existing;
 }
 
 QString InstallEngine::elapsedText(qint64 elapsedMs)

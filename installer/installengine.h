@@ -83,6 +83,18 @@ public:
     // true when every container was installed; false when aborted or failed.
     bool run();
 
+    // What installing the job would find already there: the package's folder
+    // (the first folder of its first entry, read from the first container)
+    // and how many files that folder below the destination already holds.
+    // No folder when the container cannot be found or read, or when its first
+    // entry lies directly in the destination.
+    struct ExistingInstall
+    {
+        QString folder; // absolute
+        int files = 0;
+    };
+    static ExistingInstall existingInstall(const InstallJob &job);
+
     // The time line at the end of a successful run.
     static QString elapsedText(qint64 elapsedMs);
     // The time line while copying; empty when the whole estimate exceeds a day.
