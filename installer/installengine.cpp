@@ -1,13 +1,13 @@
 #include "installengine.h"
 
 #include "containerwalker.h"
-#include "dialogs.h"
 #include "installrollback.h"
 #include "qflakedfile.h"
 #include "scramble.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -97,6 +97,7 @@ private:
     bool beginEntry();
     void createFolders(const QString &path);
     bool openOutput(const QString &path);
+    bool writeAll(const char *data, qint64 size);
     void updateProgress();
     void removeOlderRoomPackRevisions();
     void recoverInterruptedRun();
@@ -173,7 +174,7 @@ bool InstallEngine::Run::exec()
             if (n <= 0)
                 return failWalk();
             Scramble::scrambleInstalled(data, n, m_outputPos);
-            if (m_output->write(data, n) != n)
+            if (!writeAll(data, n))
                 return failWrite(m_output->errorString());
             m_outputPos += quint64(n);
             m_discRemaining -= n;
@@ -289,12 +290,11 @@ bool InstallEngine::Run::findContainer()
                                   "Please put %1 that contains %2 to the following location\n"
                                   "and press Ok to continue.")
                                   .arg(disc, native(container));
-        const QString answer = Dialogs::getText(m_host.dialogParent(), disc, label, QLineEdit::Normal,
-                                                native(m_mediaFolder), &ok);
+        const QString answer = m_host.getText(disc, label, native(m_mediaFolder), &ok);
         if (ok) {
             m_mediaFolder = QDir::fromNativeSeparators(answer);
         } else {
-            m_host.btnStop_clicked();
+            m_host.confirmStop();
             if (m_host.abortRequested()) {
                 return endUnsuccessfully();
             }
@@ -375,15 +375,28 @@ bool InstallEngine::Run::openOutput(const QString &path)
                 .arg(native(path))
             + supportLink()
             + mediaAdvice(m_inputName);
-        const auto button = Dialogs::critical(m_host.dialogParent(),
-                                              QCoreApplication::translate("InstallerWizard", "Error"), text,
-                                              QMessageBox::Retry | QMessageBox::Abort);
-        if (button == QMessageBox::Retry)
+        const auto button = m_host.critical(QCoreApplication::translate("InstallerWizard", "Error"), text,
+                                            Dialogs::Retry | Dialogs::Abort);
+        if (button == Dialogs::Retry)
             continue;
-        m_host.btnStop_clicked();
+        m_host.confirmStop();
         if (m_host.abortRequested()) {
             return endUnsuccessfully();
         }
+    }
+    return true;
+}
+
+bool InstallEngine::Run::writeAll(const char *data, qint64 size)
+{
+    // A file system may take part of a chunk before it is full; writing on
+    // is what makes it say why (no space, file too large).
+    while (size > 0) {
+        const qint64 n = m_output->write(data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
     }
     return true;
 }
@@ -452,9 +465,8 @@ bool InstallEngine::Run::failCorrupt(const QString &reason)
 {
     if (!reason.isEmpty())
         m_host.addLogEntry(reason);
-    Dialogs::critical(m_host.dialogParent(), QCoreApplication::translate("InstallerWizard", "Fatal error"),
-                      QCoreApplication::translate("InstallerWizard", "File is invalid or corrupt."),
-                      QMessageBox::Ok);
+    m_host.critical(QCoreApplication::translate("InstallerWizard", "Fatal error"),
+                    QCoreApplication::translate("InstallerWizard", "File is invalid or corrupt."), Dialogs::Ok);
     m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Fatal error"));
     return endUnsuccessfully();
 }
@@ -486,8 +498,7 @@ bool InstallEngine::Run::failRead()
             "persistent error\ncontact ")
         + supportLink()
         + mediaAdvice(m_inputName);
-    Dialogs::critical(m_host.dialogParent(), QCoreApplication::translate("InstallerWizard", "Error"), text,
-                      QMessageBox::Ok);
+    m_host.critical(QCoreApplication::translate("InstallerWizard", "Error"), text, Dialogs::Ok);
     m_host.setAbortRequested();
     return endUnsuccessfully();
 }
@@ -496,10 +507,10 @@ bool InstallEngine::Run::failWrite(const QString &reason)
 {
     m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Cannot write %1: %2")
                            .arg(native(m_outputPath), reason));
-    Dialogs::critical(m_host.dialogParent(), QCoreApplication::translate("InstallerWizard", "Error"),
-                      QCoreApplication::translate("InstallerWizard",
-                                                  "Cannot write output data\nDisk is full or inaccessible for writing."),
-                      QMessageBox::Ok);
+    m_host.critical(QCoreApplication::translate("InstallerWizard", "Error"),
+                    QCoreApplication::translate("InstallerWizard",
+                                                "Cannot write output data\nDisk is full or inaccessible for writing."),
+                    Dialogs::Ok);
     m_host.setAbortRequested();
     return endUnsuccessfully();
 }
@@ -520,6 +531,39 @@ bool InstallEngine::run()
 {
     Run run(m_job, m_record, m_host, m_opener);
     return run.exec();
+}
+
+InstallEngine::ExistingInstall InstallEngine::existingInstall(const InstallJob &job)
+{
+    ExistingInstall existing;
+    if (job.containerFiles.isEmpty() || job.containerSizes.size() != job.containerFiles.size())
+        return existing;
+    const QString &first = job.containerFiles.first();
+    QString path = job.mediaDir + QLatin1Char('/') + first;
+    if (!ContainerWalker::canOpenContainer(path)) {
+        path = ContainerWalker::nextNumberedFolder(job.mediaDir) + QLatin1Char('/') + first;
+        if (!ContainerWalker::canOpenContainer(path))
+            return existing;
+    }
+    std::unique_ptr<QIODevice> device = openFlakedFile(path);
+    if (!device)
+        return existing;
+    ContainerWalker walker(job.containerFiles, job.containerSizes);
+    walker.beginContainer(std::move(device), path);
+    ContainerWalker::Entry entry;
+    if (walker.readEntry(&entry) != ContainerWalker::Ok || !entry.path.contains(QLatin1Char('/')))
+        return existing;
+    const QString folder = QFileInfo(job.destinationDir + QLatin1Char('/') + entry.path.section(QLatin1Char('/'), 0, 0))
+                               .absoluteFilePath();
+    if (!QFileInfo(folder).isDir())
+        return existing;
+    existing.folder = folder;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++existing.files;
+    }
+    return existing;
 }
 
 QString InstallEngine::elapsedText(qint64 elapsedMs)

@@ -68,7 +68,33 @@ void SilentHost::addLogEntry(const QString &line)
     processEvents();
 }
 
-void SilentHost::btnStop_clicked()
+Dialogs::StandardButton SilentHost::critical(const QString &title, const QString &text, Dialogs::StandardButtons buttons)
+{
+    Dialogs::Call call;
+    call.kind = Dialogs::Kind::Critical;
+    call.title = title;
+    call.text = text;
+    call.buttons = buttons;
+    if (m_log)
+        m_log->write(QStringLiteral("%1 \"%2\": %3").arg(InstallLog::tr("Critical message"), title, InstallLog::plainText(text)));
+    return answer(call).button;
+}
+
+QString SilentHost::getText(const QString &title, const QString &label, const QString &, bool *ok)
+{
+    Dialogs::Call call;
+    call.kind = Dialogs::Kind::GetText;
+    call.title = title;
+    call.text = label;
+    if (m_log)
+        m_log->write(QStringLiteral("%1 \"%2\": %3").arg(InstallLog::tr("Input requested"), title, label));
+    const Dialogs::Answer a = answer(call);
+    if (ok)
+        *ok = a.accepted;
+    return QString();
+}
+
+void SilentHost::confirmStop()
 {
     // Nobody to confirm: every way of asking to stop stops.
     m_abort = true;
@@ -89,17 +115,16 @@ void SilentHost::setProgressRange(int minimum, int maximum)
 
 Dialogs::Answer SilentHost::answer(const Dialogs::Call &call)
 {
-    // The log has the call already (the gateway shows it every call).
     printLine(stderr, InstallLog::plainText(call.text));
     Dialogs::Answer a;
     a.accepted = false;
-    if (call.buttons & QMessageBox::Abort)
-        a.button = QMessageBox::Abort;
-    else if (call.buttons & QMessageBox::No)
-        a.button = QMessageBox::No;
-    else if (call.buttons & QMessageBox::Cancel)
-        a.button = QMessageBox::Cancel;
+    if (call.buttons & Dialogs::Abort)
+        a.button = Dialogs::Abort;
+    else if (call.buttons & Dialogs::No)
+        a.button = Dialogs::No;
+    else if (call.buttons & Dialogs::Cancel)
+        a.button = Dialogs::Cancel;
     else
-        a.button = QMessageBox::Ok;
+        a.button = Dialogs::Ok;
     return a;
 }

@@ -12,7 +12,8 @@ class InstallLog;
 // The install engine's host when no one is there to answer: progress goes to
 // standard output (one line per container) and to the log, every message to
 // standard error and the log, and every question the engine would ask the
-// user becomes a failure. While a host exists it answers all dialogs.
+// user becomes a failure. While a host exists it also answers every dialog
+// shown through the dialog gateway the same way, so nothing waits for a person.
 class SilentHost : public InstallHost
 {
     Q_DECLARE_TR_FUNCTIONS(InstallerWizard)
@@ -34,9 +35,11 @@ public:
     // A line of progress: standard output and the log.
     void progress(const QString &text);
 
-    QWidget *dialogParent() override { return nullptr; }
+    // The engine's prompts: told, and answered as a failure.
+    Dialogs::StandardButton critical(const QString &title, const QString &text, Dialogs::StandardButtons buttons) override;
+    QString getText(const QString &title, const QString &label, const QString &text, bool *ok) override;
     void addLogEntry(const QString &line) override;
-    void btnStop_clicked() override;
+    void confirmStop() override;
     bool abortRequested() const override { return m_abort; }
     void setAbortRequested() override { m_abort = true; }
     void processEvents() override;

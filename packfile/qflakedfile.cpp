@@ -116,10 +116,14 @@ bool QFlakedFile::openWith(OpenMode mode, Opener opener)
         m_physicalSize = m_inner.size();
         m_packedAhead.reset(new ReadAhead([this](char *data, int len) { return rawRead(data, len); },
                                           [this] { return m_inner.errorString(); }, PackedBlock, PackedBlocks));
-        m_packedAhead->start();
         m_decodedAhead.reset(new ReadAhead([this](char *data, int len) { return decodeInto(data, len); },
                                            [this] { return m_streamError; }, DecodedBlock, DecodedBlocks));
-        m_decodedAhead->start();
+        // A file of less than a block is over before two threads would have
+        // started; it is read in the caller's thread.
+        if (m_physicalSize > PackedBlock) {
+            m_packedAhead->start();
+            m_decodedAhead->start();
+        }
     }
     setOpenMode(m_inner.openMode());
     // QIODevice keeps its own position across close(); start it at 0 again.
@@ -331,7 +335,8 @@ QByteArray &QFlakedFile::chunkWithRoom()
             m_spareChunks.pop_back();
             chunk.resize(0);
         } else {
-            chunk.reserve(ChunkSize);
+            // A small container never fills a whole chunk.
+            chunk.reserve(int(qBound<qint64>(64 * 1024, 8 * m_physicalSize, ChunkSize)));
         }
         m_decoded.push_back(std::move(chunk));
     }

@@ -61,11 +61,12 @@ void ReadAhead::run()
         }
         // Blocks are reused: fresh memory would cost a page fault per page on
         // every block of a large container.
-        block.bytes.resize(size_t(m_blockSize));
+        if (!block.bytes)
+            block.bytes.reset(new char[size_t(m_blockSize)]);
         block.size = 0;
         int result = 0;
         while (block.size < m_blockSize) {
-            result = m_source(block.bytes.data() + block.size, m_blockSize - block.size);
+            result = m_source(block.bytes.get() + block.size, m_blockSize - block.size);
             if (result <= 0)
                 break;
             block.size += result;
@@ -122,7 +123,7 @@ int ReadAhead::read(char *data, int len)
                 m_reason = m_workerReason;
                 return m_finalResult;
             }
-            if (m_current.bytes.size() == size_t(m_blockSize))
+            if (m_current.bytes)
                 m_free.push_back(std::move(m_current));
             m_current = std::move(m_ready.front());
             m_ready.pop_front();
@@ -131,7 +132,7 @@ int ReadAhead::read(char *data, int len)
             m_drained.notify_one();
         }
         const int n = std::min(len - copied, m_current.size - m_currentPos);
-        std::memcpy(data + copied, m_current.bytes.data() + m_currentPos, size_t(n));
+        std::memcpy(data + copied, m_current.bytes.get() + m_currentPos, size_t(n));
         m_currentPos += n;
         copied += n;
     }

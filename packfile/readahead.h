@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -48,7 +49,9 @@ public:
 private:
     struct Block
     {
-        std::vector<char> bytes;
+        // Not value-initialised: zeroing every block of every container
+        // costs more than a small container's whole decoding.
+        std::unique_ptr<char[]> bytes;
         int size = 0;
     };
 
