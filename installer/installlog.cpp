@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextDocument>
 
 namespace {
 
@@ -108,7 +107,8 @@ void InstallLog::installEnded(Outcome outcome)
 
 QString InstallLog::plainText(const QString &text)
 {
-    if (!Qt::mightBeRichText(text))
+    static const QRegularExpression anyTag(QStringLiteral("<[A-Za-z/!][^>]*>"));
+    if (!text.contains(anyTag))
         return text;
     QString t = text;
     static const QRegularExpression style(QStringLiteral("<style[^>]*>.*</style>"),

@@ -127,7 +127,7 @@ void tst_InstallLog::messageBoxesAreLogged()
     const QString path = dir.filePath(QStringLiteral("sub/folder/stowmaster.log"));
     {
         ScriptedDialogs dialogs;
-        dialogs.answerButton(QMessageBox::Ok);
+        dialogs.answerButton(Dialogs::Ok);
         InstallLog log(path);
         QVERIFY2(log.isOpen(), qPrintable(log.errorString()));
         QCOMPARE(InstallLog::active(), &log);
@@ -138,7 +138,7 @@ void tst_InstallLog::messageBoxesAreLogged()
     // Without an active log nothing is recorded, and nothing breaks.
     {
         ScriptedDialogs dialogs;
-        dialogs.answerButton(QMessageBox::Ok);
+        dialogs.answerButton(Dialogs::Ok);
         Dialogs::warning(nullptr, QStringLiteral("After"), QStringLiteral("not logged"));
     }
     // A second run appends.
