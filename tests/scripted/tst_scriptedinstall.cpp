@@ -447,13 +447,13 @@ void tst_ScriptedInstall::wizardRunStillStartsTheWizard()
     process.setProcessEnvironment(env);
     process.start(Binary, { QStringLiteral("-style"), QStringLiteral("fusion") });
     QVERIFY(process.waitForStarted());
-    QVERIFY(!process.waitForFinished(1500));
+    // The wizard's message boxes are logged as well: the first one is the
+    // request to locate package.info, which then waits for an answer.
+    const QString expected = de("InstallLog", "Message") + QStringLiteral(" \"") + de("InstallerWizard", "Setup") + QLatin1Char('"');
+    QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(readFile(defaultLog())).contains(expected), 60000);
+    QCOMPARE(process.state(), QProcess::Running);
     process.kill();
     process.waitForFinished();
-    // The wizard's message boxes are logged as well.
-    const QString log = QString::fromUtf8(readFile(defaultLog()));
-    QVERIFY2(log.contains(de("InstallLog", "Message") + QStringLiteral(" \"") + de("InstallerWizard", "Setup") + QLatin1Char('"')),
-             qPrintable(log));
 }
 
 void tst_ScriptedInstall::verify()
