@@ -4,10 +4,10 @@
 #include "readaheaddevice.h"
 #include "qflakedfile.h"
 #include "scramble.h"
+#include "workclock.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -181,7 +181,9 @@ private:
     int m_index = 0;
     QString m_mediaFolder;
     QByteArray m_buffer;
-    QElapsedTimer m_timer;
+    // Install time: the user's time at a prompt or message is not counted.
+    WorkClock m_timer;
+    bool m_severalDiscs = false;
 };
 
 bool InstallEngine::Run::exec()
@@ -194,6 +196,7 @@ bool InstallEngine::Run::exec()
         return failCorrupt();
     for (qint64 size : m_job.containerSizes)
         m_total += size;
+    m_severalDiscs = m_job.discNames.count(m_job.discNames.value(0)) != m_job.discNames.size();
     m_host.setProgressRange(0, ProgressMaximum);
     m_host.processEvents();
 
@@ -462,7 +465,7 @@ void InstallEngine::Run::updateProgress()
             clearTimeText();
         return;
     }
-    const QString text = estimateText(m_timer.elapsed(), m_total, m_done, m_discRemaining);
+    const QString text = estimateText(m_timer.elapsed(), m_total, m_done, m_severalDiscs ? m_discRemaining : -1);
     if (text != m_host.timeText())
         m_host.setTimeText(text);
 }
@@ -575,7 +578,9 @@ QString InstallEngine::estimateText(qint64 elapsedMs, qint64 total, qint64 done,
     const qint64 totalEstimate = scaled(elapsedMs, total - done, done);
     if (totalEstimate > DayMs)
         return QString();
+    const QString text = fillTime(QCoreApplication::translate("InstallerWizard", "ETA:   Total: %1:%2:%3"), totalEstimate);
+    if (discRemaining < 0)
+        return text;
     const qint64 discEstimate = scaled(elapsedMs, discRemaining, done);
-    return fillTime(QCoreApplication::translate("InstallerWizard", "ETA:   Total: %1:%2:%3"), totalEstimate)
-           + fillTime(QCoreApplication::translate("InstallerWizard", "   This disc: %1:%2:%3"), discEstimate);
+    return text + fillTime(QCoreApplication::translate("InstallerWizard", "   This disc: %1:%2:%3"), discEstimate);
 }

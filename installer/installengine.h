@@ -83,6 +83,7 @@ public:
     // The time line at the end of a successful run.
     static QString elapsedText(qint64 elapsedMs);
     // The time line while copying; empty when the whole estimate exceeds a day.
+    // A discRemaining below 0 leaves out the disc's own estimate (one-disc packages).
     static QString estimateText(qint64 elapsedMs, qint64 total, qint64 done, qint64 discRemaining);
 
 private:

@@ -1,6 +1,10 @@
 #include "dialogs.h"
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QInputDialog>
 
 namespace Dialogs {
@@ -13,10 +17,46 @@ Responder &responder()
     return r;
 }
 
+struct WaitState
+{
+    Clock clock;
+    int depth = 0;
+    qint64 since = 0;
+    qint64 waited = 0;
+};
+
+WaitState &waitState()
+{
+    static WaitState s;
+    return s;
+}
+
+// Spans one call of this module: the time until the user answers. A dialog
+// opened while another waits (Stop pressed under a message) counts once.
+class Waiting
+{
+public:
+    Waiting()
+    {
+        WaitState &s = waitState();
+        if (s.depth++ == 0)
+            s.since = now();
+    }
+    ~Waiting()
+    {
+        WaitState &s = waitState();
+        if (--s.depth == 0)
+            s.waited += now() - s.since;
+    }
+    Waiting(const Waiting &) = delete;
+    Waiting &operator=(const Waiting &) = delete;
+};
+
 QMessageBox::StandardButton messageBox(Kind kind, QWidget *parent, const QString &title,
                                        const QString &text, QMessageBox::StandardButtons buttons,
                                        QMessageBox::StandardButton defaultButton)
 {
+    const Waiting waiting;
     if (responder()) {
         Call c;
         c.kind = kind;
@@ -27,19 +67,73 @@ QMessageBox::StandardButton messageBox(Kind kind, QWidget *parent, const QString
         c.defaultButton = defaultButton;
         return responder()(c).button;
     }
-    switch (kind) {
-    case Kind::Critical:
-        return QMessageBox::critical(parent, title, text, buttons, defaultButton);
-    case Kind::Warning:
-        return QMessageBox::warning(parent, title, text, buttons, defaultButton);
-    case Kind::Question:
-        return QMessageBox::question(parent, title, text, buttons, defaultButton);
-    default:
-        return QMessageBox::information(parent, title, text, buttons, defaultButton);
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (kind == Kind::Critical)
+        icon = QMessageBox::Critical;
+    else if (kind == Kind::Warning)
+        icon = QMessageBox::Warning;
+    else if (kind == Kind::Question)
+        icon = QMessageBox::Question;
+    // Built as QMessageBox's static functions build it, so that the buttons
+    // can be given access keys before it is shown.
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    auto *buttonBox = box.findChild<QDialogButtonBox *>();
+    for (uint mask = QMessageBox::FirstButton; mask <= QMessageBox::LastButton; mask <<= 1) {
+        const uint which = buttons & mask;
+        if (!which)
+            continue;
+        QPushButton *button = box.addButton(QMessageBox::StandardButton(which));
+        if (box.defaultButton())
+            continue;
+        if ((defaultButton == QMessageBox::NoButton && buttonBox
+             && buttonBox->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            || (defaultButton != QMessageBox::NoButton && which == uint(defaultButton)))
+            box.setDefaultButton(button);
     }
+    giveAccessKeys(box);
+    if (box.exec() == -1)
+        return QMessageBox::Cancel;
+    return box.standardButton(box.clickedButton());
 }
 
 } // namespace
+
+void setClock(Clock clock)
+{
+    waitState().clock = std::move(clock);
+}
+
+qint64 now()
+{
+    const WaitState &s = waitState();
+    if (s.clock)
+        return s.clock();
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+
+qint64 waitedMs()
+{
+    const WaitState &s = waitState();
+    return s.waited + (s.depth > 0 ? now() - s.since : 0);
+}
+
+void giveAccessKeys(QMessageBox &box)
+{
+    // Qt's own texts for these have none; Yes and No have theirs, Ok and
+    // Cancel answer to Enter and Esc.
+    static const struct { QMessageBox::StandardButton which; const char *text; } keyed[] = {
+        { QMessageBox::Retry, QT_TRANSLATE_NOOP("Dialogs", "&Retry") },
+        { QMessageBox::Abort, QT_TRANSLATE_NOOP("Dialogs", "&Abort") },
+        { QMessageBox::Ignore, QT_TRANSLATE_NOOP("Dialogs", "&Ignore") },
+    };
+    for (const auto &k : keyed) {
+        if (QAbstractButton *button = box.button(k.which))
+            button->setText(QCoreApplication::translate("Dialogs", k.text));
+    }
+}
 
 void setResponder(Responder r)
 {
@@ -82,6 +176,7 @@ QMessageBox::StandardButton question(QWidget *parent, const QString &title, cons
 QString getText(QWidget *parent, const QString &title, const QString &label,
                 QLineEdit::EchoMode mode, const QString &text, bool *ok)
 {
+    const Waiting waiting;
     if (responder()) {
         Call c;
         c.kind = Kind::GetText;
@@ -100,6 +195,7 @@ QString getText(QWidget *parent, const QString &title, const QString &label,
 QString getItem(QWidget *parent, const QString &title, const QString &label,
                 const QStringList &items, int current, bool editable, bool *ok)
 {
+    const Waiting waiting;
     if (responder()) {
         Call c;
         c.kind = Kind::GetItem;
@@ -119,6 +215,7 @@ QString getItem(QWidget *parent, const QString &title, const QString &label,
 
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
 {
+    const Waiting waiting;
     if (responder()) {
         Call c;
         c.kind = Kind::GetExistingDirectory;
@@ -133,6 +230,7 @@ QString getExistingDirectory(QWidget *parent, const QString &caption, const QStr
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                         const QString &filter)
 {
+    const Waiting waiting;
     if (responder()) {
         Call c;
         c.kind = Kind::GetOpenFileName;

@@ -50,6 +50,19 @@ struct Answer
 
 using Responder = std::function<Answer(const Call &)>;
 
+// Every call of this module waits for the user. The time spent so far in
+// such calls is kept, so that work can be timed without it (WorkClock).
+// Times are monotonic milliseconds from the clock set here (tests put a
+// fake one), by default a steady system timer.
+using Clock = std::function<qint64()>;
+void setClock(Clock clock);
+qint64 now();
+qint64 waitedMs();
+
+// Gives the buttons of a message box that Qt leaves without one an access
+// key (Retry, Abort, Ignore); every message box shown here has them.
+void giveAccessKeys(QMessageBox &box);
+
 // Installs a responder for every later call; an empty function restores the real dialogs.
 void setResponder(Responder responder);
 bool hasResponder();
