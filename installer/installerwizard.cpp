@@ -139,6 +139,14 @@ bool InstallerWizard::loadPackage(const QByteArray &fileContent)
     return true;
 }
 
+void InstallerWizard::setPackagePosition(int number, int count)
+{
+    packageNumber = number;
+    packageCount = count;
+    if (count > 1)
+        setWindowTitle(windowTitle() + tr("(package %1 of %2)").arg(number).arg(count));
+}
+
 QWidget *InstallerWizard::dialogParent()
 {
     return this;
