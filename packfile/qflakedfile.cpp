@@ -23,6 +23,12 @@ bool opensForWriting(QIODevice::OpenMode mode)
     return mode == QIODevice::WriteOnly || mode == (QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
+// The device has no meta-object, so lupdate finds its texts only through
+// QT_TRANSLATE_NOOP; tr() below looks them up in the same context.
+const char *const CannotWriteText = QT_TRANSLATE_NOOP("QFlakedFile", "Cannot write the compressed stream");
+const char *const CannotReadText = QT_TRANSLATE_NOOP("QFlakedFile", "Cannot read the compressed stream");
+const char *const DamagedText = QT_TRANSLATE_NOOP("QFlakedFile", "The compressed stream is damaged");
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("QFlakedFile", text);
@@ -58,20 +64,20 @@ void QFlakedFile::setFailure(QFileDevice::FileError error, const QString &messag
 void QFlakedFile::noteWriteFailure()
 {
     const QString why = m_inner.errorString();
-    setFailure(QFileDevice::WriteError, why.isEmpty() ? tr("Cannot write the compressed stream") : why);
+    setFailure(QFileDevice::WriteError, why.isEmpty() ? tr(CannotWriteText) : why);
 }
 
 void QFlakedFile::noteReadFailure()
 {
     const QString why = m_inner.errorString();
-    setFailure(QFileDevice::ReadError, why.isEmpty() ? tr("Cannot read the compressed stream") : why);
+    setFailure(QFileDevice::ReadError, why.isEmpty() ? tr(CannotReadText) : why);
 }
 
 void QFlakedFile::noteDamage(bool endOfData)
 {
     if (endOfData)
         m_end = true;
-    setFailure(QFileDevice::ReadError, tr("The compressed stream is damaged"));
+    setFailure(QFileDevice::ReadError, tr(DamagedText));
 }
 
 template <typename Opener>
