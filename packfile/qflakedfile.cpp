@@ -25,11 +25,11 @@ bool opensForWriting(QIODevice::OpenMode mode)
 
 // The device has no meta-object, so lupdate finds its texts only through
 // QT_TRANSLATE_NOOP; tr() below looks them up in the same context.
-const char *const CannotWriteText = QT_TRANSLATE_NOOP("QFlakedFile", "Cannot write the compressed stream");
-const char *const CannotReadText = QT_TRANSLATE_NOOP("QFlakedFile", "Cannot read the compressed stream");
-const char *const DamagedText = QT_TRANSLATE_NOOP("QFlakedFile", "The compressed stream is damaged");
+[[maybe_unused]] const char *const CannotWriteText = QT_TRANSLATE_NOOP("QFlakedFile", "Cannot write the compressed stream");
+[[maybe_unused]] const char *const CannotReadText = QT_TRANSLATE_NOOP("QFlakedFile", "Cannot read the compressed stream");
+[[maybe_unused]] const char *const DamagedText = QT_TRANSLATE_NOOP("QFlakedFile", "The compressed stream is damaged");
 
-QString tr(const char *text)
+[[maybe_unused]] QString tr(const char *text)
 {
     return QCoreApplication::translate("QFlakedFile", text);
 }

@@ -16,11 +16,11 @@ bool opensForWriting(QIODevice::OpenMode mode)
 
 // The device has no meta-object, so lupdate finds its texts only through
 // QT_TRANSLATE_NOOP; tr() below looks them up in the same context.
-const char *const CannotStartText = QT_TRANSLATE_NOOP("QPackedFile", "Cannot start the packed stream");
-const char *const CannotFinishText = QT_TRANSLATE_NOOP("QPackedFile", "Cannot finish the packed stream");
-const char *const DamagedText = QT_TRANSLATE_NOOP("QPackedFile", "The packed data is damaged");
+[[maybe_unused]] const char *const CannotStartText = QT_TRANSLATE_NOOP("QPackedFile", "Cannot start the packed stream");
+[[maybe_unused]] const char *const CannotFinishText = QT_TRANSLATE_NOOP("QPackedFile", "Cannot finish the packed stream");
+[[maybe_unused]] const char *const DamagedText = QT_TRANSLATE_NOOP("QPackedFile", "The packed data is damaged");
 
-QString tr(const char *text)
+[[maybe_unused]] QString tr(const char *text)
 {
     return QCoreApplication::translate("QPackedFile", text);
 }
