@@ -1,13 +1,12 @@
 #include "installengine.h"
 
-#include "dialogs.h"
 #include "readaheaddevice.h"
 #include "qflakedfile.h"
 #include "scramble.h"
-#include "workclock.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -181,14 +180,16 @@ private:
     int m_index = 0;
     QString m_mediaFolder;
     QByteArray m_buffer;
-    // Install time: the user's time at a prompt or message is not counted.
-    WorkClock m_timer;
+    // Install time, by the host's clock: the user's time at a prompt or
+    // message is not counted.
+    qint64 m_startMs = 0;
+    qint64 elapsedMs() const { return m_host.workClockMs() - m_startMs; }
     bool m_severalDiscs = false;
 };
 
 bool InstallEngine::Run::exec()
 {
-    m_timer.start();
+    m_startMs = m_host.workClockMs();
     m_host.beginRun();
     m_host.processEvents();
 
@@ -254,7 +255,7 @@ bool InstallEngine::Run::exec()
         removeOlderRoomPackRevisions();
 
     m_host.setProgressValue(m_host.progressMaximum());
-    m_host.setTimeText(elapsedText(m_timer.elapsed()));
+    m_host.setTimeText(elapsedText(elapsedMs()));
     return true;
 }
 
@@ -319,12 +320,11 @@ bool InstallEngine::Run::findContainer()
                                   "Please put %1 that contains %2 to the following location\n"
                                   "and press Ok to continue.")
                                   .arg(disc, native(container));
-        const QString answer = Dialogs::getText(m_host.dialogParent(), disc, label, QLineEdit::Normal,
-                                                native(m_mediaFolder), &ok);
+        const QString answer = m_host.getText(disc, label, native(m_mediaFolder), &ok);
         if (ok) {
             m_mediaFolder = QDir::fromNativeSeparators(answer);
         } else {
-            m_host.btnStop_clicked();
+            m_host.confirmStop();
             if (m_host.abortRequested()) {
                 return endUnsuccessfully();
             }
@@ -438,12 +438,11 @@ bool InstallEngine::Run::openOutput(const QString &path)
                 .arg(native(path))
             + supportLink()
             + mediaAdvice(m_inputName);
-        const auto button = Dialogs::critical(m_host.dialogParent(),
-                                              QCoreApplication::translate("InstallerWizard", "Error"), text,
-                                              QMessageBox::Retry | QMessageBox::Abort);
-        if (button == QMessageBox::Retry)
+        const auto button = m_host.critical(QCoreApplication::translate("InstallerWizard", "Error"), text,
+                                            Dialogs::Retry | Dialogs::Abort);
+        if (button == Dialogs::Retry)
             continue;
-        m_host.btnStop_clicked();
+        m_host.confirmStop();
         if (m_host.abortRequested()) {
             return endUnsuccessfully();
         }
@@ -465,7 +464,7 @@ void InstallEngine::Run::updateProgress()
             clearTimeText();
         return;
     }
-    const QString text = estimateText(m_timer.elapsed(), m_total, m_done, m_severalDiscs ? m_discRemaining : -1);
+    const QString text = estimateText(elapsedMs(), m_total, m_done, m_severalDiscs ? m_discRemaining : -1);
     if (text != m_host.timeText())
         m_host.setTimeText(text);
 }
@@ -513,9 +512,8 @@ bool InstallEngine::Run::endUnsuccessfully()
 
 bool InstallEngine::Run::failCorrupt()
 {
-    Dialogs::critical(m_host.dialogParent(), QCoreApplication::translate("InstallerWizard", "Fatal error"),
-                      QCoreApplication::translate("InstallerWizard", "File is invalid or corrupt."),
-                      QMessageBox::Ok);
+    m_host.critical(QCoreApplication::translate("InstallerWizard", "Fatal error"),
+                    QCoreApplication::translate("InstallerWizard", "File is invalid or corrupt."), Dialogs::Ok);
     m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Fatal error"));
     return endUnsuccessfully();
 }
@@ -532,20 +530,27 @@ bool InstallEngine::Run::failRead()
             "persistent error\ncontact ")
         + supportLink()
         + mediaAdvice(m_inputName);
-    Dialogs::critical(m_host.dialogParent(), QCoreApplication::translate("InstallerWizard", "Error"), text,
-                      QMessageBox::Ok);
+    m_host.critical(QCoreApplication::translate("InstallerWizard", "Error"), text, Dialogs::Ok);
     m_host.setAbortRequested();
     return endUnsuccessfully();
 }
 
 bool InstallEngine::Run::failWrite()
 {
-    Dialogs::critical(m_host.dialogParent(), QCoreApplication::translate("InstallerWizard", "Error"),
-                      QCoreApplication::translate("InstallerWizard",
-                                                  "Cannot write output data\nDisk is full or inaccessible for writing."),
-                      QMessageBox::Ok);
+    m_host.critical(QCoreApplication::translate("InstallerWizard", "Error"),
+                    QCoreApplication::translate("InstallerWizard",
+                                                "Cannot write output data\nDisk is full or inaccessible for writing."),
+                    Dialogs::Ok);
     m_host.setAbortRequested();
     return endUnsuccessfully();
+}
+
+qint64 InstallHost::workClockMs() const
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
 }
 
 InstallEngine::InstallEngine(const InstallJob &job, InstallRecord &record, InstallHost &host)

@@ -147,9 +147,20 @@ void InstallerWizard::setPackagePosition(int number, int count)
         setWindowTitle(windowTitle() + tr("(package %1 of %2)").arg(number).arg(count));
 }
 
-QWidget *InstallerWizard::dialogParent()
+Dialogs::StandardButton InstallerWizard::critical(const QString &title, const QString &text,
+                                                  Dialogs::StandardButtons buttons)
 {
-    return this;
+    return Dialogs::critical(this, title, text, buttons);
+}
+
+QString InstallerWizard::getText(const QString &title, const QString &label, const QString &text, bool *ok)
+{
+    return Dialogs::getText(this, title, label, Dialogs::Normal, text, ok);
+}
+
+void InstallerWizard::confirmStop()
+{
+    btnStop_clicked();
 }
 
 bool InstallerWizard::abortRequested() const
@@ -204,6 +215,12 @@ void InstallerWizard::setTimeText(const QString &text)
     progressPage->labelTime->setText(text);
 }
 
+qint64 InstallerWizard::workClockMs() const
+{
+    // Every prompt, message and the Stop question go through the dialog seam.
+    return Dialogs::workTimeMs();
+}
+
 void InstallerWizard::addLogEntry(const QString &text)
 {
     QListWidget *log = progressPage->listLog;
@@ -231,11 +248,11 @@ bool InstallerWizard::doInstall()
 
 void InstallerWizard::btnStop_clicked()
 {
-    const QMessageBox::StandardButton answer = Dialogs::question(
+    const Dialogs::StandardButton answer = Dialogs::question(
         this, tr("Confirmation"),
         tr("Do you really want to terminate installation?\n\nNote, that all installed files will be deleted."),
-        QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+        Dialogs::Yes | Dialogs::No);
+    if (answer != Dialogs::Yes)
         return;
     m_abortRequested = true;
     addLogEntry(tr("Aborting installation..."));

@@ -39,7 +39,10 @@ public:
     bool morePackagesFollow() const { return packageNumber < packageCount; }
 
     // InstallHost
-    QWidget *dialogParent() override;
+    Dialogs::StandardButton critical(const QString &title, const QString &text,
+                                     Dialogs::StandardButtons buttons) override;
+    QString getText(const QString &title, const QString &label, const QString &text, bool *ok) override;
+    void confirmStop() override;
     bool abortRequested() const override;
     void setAbortRequested() override;
     void processEvents() override;
@@ -50,6 +53,7 @@ public:
     void setProgressValue(int value) override;
     QString timeText() const override;
     void setTimeText(const QString &text) override;
+    qint64 workClockMs() const override;
 
     // Unattended mode: no loader messages, and a completed install ends the
     // caller's event loop with 10.
@@ -95,7 +99,7 @@ public:
 public slots:
     void addLogEntry(const QString &text) override;
     bool doInstall();
-    void btnStop_clicked() override;
+    void btnStop_clicked();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

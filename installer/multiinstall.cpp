@@ -160,8 +160,8 @@ void runMultiFolderInstall(const QString &indexPath, const QByteArray &indexByte
             InstallerWizard::tr("Package %1 was not installed.\n\n"
                      "Continue with the rest of the packages?")
                 .arg(entry),
-            QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::No) {
+            Dialogs::Yes | Dialogs::No);
+        if (answer == Dialogs::No) {
             notInstalled += selected.mid(j + 1);
             Dialogs::information(nullptr, InstallerWizard::tr("Setup"),
                                  closingText(InstallerWizard::tr("Installation was aborted.")));

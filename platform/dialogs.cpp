@@ -6,10 +6,25 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 
 namespace Dialogs {
 
 namespace {
+
+// The gateway's values are Qt's own, so mapping them is a cast.
+static_assert(int(Ok) == int(QMessageBox::Ok) && int(Yes) == int(QMessageBox::Yes)
+              && int(No) == int(QMessageBox::No) && int(Cancel) == int(QMessageBox::Cancel)
+              && int(Abort) == int(QMessageBox::Abort) && int(Retry) == int(QMessageBox::Retry)
+              && int(Ignore) == int(QMessageBox::Ignore) && int(Save) == int(QMessageBox::Save)
+              && int(Discard) == int(QMessageBox::Discard) && int(Close) == int(QMessageBox::Close)
+              && int(RestoreDefaults) == int(QMessageBox::RestoreDefaults),
+              "Dialogs::StandardButton must keep QMessageBox's values");
+static_assert(int(Normal) == int(QLineEdit::Normal) && int(NoEcho) == int(QLineEdit::NoEcho)
+              && int(Password) == int(QLineEdit::Password)
+              && int(PasswordEchoOnEdit) == int(QLineEdit::PasswordEchoOnEdit),
+              "Dialogs::EchoMode must keep QLineEdit's values");
 
 Responder &responder()
 {
@@ -52,9 +67,8 @@ public:
     Waiting &operator=(const Waiting &) = delete;
 };
 
-QMessageBox::StandardButton messageBox(Kind kind, QWidget *parent, const QString &title,
-                                       const QString &text, QMessageBox::StandardButtons buttons,
-                                       QMessageBox::StandardButton defaultButton)
+StandardButton messageBox(Kind kind, QWidget *parent, const QString &title, const QString &text,
+                          StandardButtons buttons, StandardButton defaultButton)
 {
     const Waiting waiting;
     if (responder()) {
@@ -78,22 +92,23 @@ QMessageBox::StandardButton messageBox(Kind kind, QWidget *parent, const QString
     // can be given access keys before it is shown.
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
     auto *buttonBox = box.findChild<QDialogButtonBox *>();
+    const uint wanted = uint(int(buttons));
     for (uint mask = QMessageBox::FirstButton; mask <= QMessageBox::LastButton; mask <<= 1) {
-        const uint which = buttons & mask;
+        const uint which = wanted & mask;
         if (!which)
             continue;
         QPushButton *button = box.addButton(QMessageBox::StandardButton(which));
         if (box.defaultButton())
             continue;
-        if ((defaultButton == QMessageBox::NoButton && buttonBox
+        if ((defaultButton == NoButton && buttonBox
              && buttonBox->buttonRole(button) == QDialogButtonBox::AcceptRole)
-            || (defaultButton != QMessageBox::NoButton && which == uint(defaultButton)))
+            || (defaultButton != NoButton && which == uint(defaultButton)))
             box.setDefaultButton(button);
     }
     giveAccessKeys(box);
     if (box.exec() == -1)
-        return QMessageBox::Cancel;
-    return box.standardButton(box.clickedButton());
+        return Cancel;
+    return StandardButton(int(box.standardButton(box.clickedButton())));
 }
 
 } // namespace
@@ -112,6 +127,11 @@ qint64 now()
     if (!timer.isValid())
         timer.start();
     return timer.elapsed();
+}
+
+qint64 workTimeMs()
+{
+    return now() - waitedMs();
 }
 
 qint64 waitedMs()
@@ -145,36 +165,32 @@ bool hasResponder()
     return bool(responder());
 }
 
-QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text,
-                                     QMessageBox::StandardButtons buttons,
-                                     QMessageBox::StandardButton defaultButton)
+StandardButton critical(QWidget *parent, const QString &title, const QString &text,
+                        StandardButtons buttons, StandardButton defaultButton)
 {
     return messageBox(Kind::Critical, parent, title, text, buttons, defaultButton);
 }
 
-QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
-                                    QMessageBox::StandardButtons buttons,
-                                    QMessageBox::StandardButton defaultButton)
+StandardButton warning(QWidget *parent, const QString &title, const QString &text,
+                       StandardButtons buttons, StandardButton defaultButton)
 {
     return messageBox(Kind::Warning, parent, title, text, buttons, defaultButton);
 }
 
-QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
-                                        QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton defaultButton)
+StandardButton information(QWidget *parent, const QString &title, const QString &text,
+                           StandardButtons buttons, StandardButton defaultButton)
 {
     return messageBox(Kind::Information, parent, title, text, buttons, defaultButton);
 }
 
-QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
-                                     QMessageBox::StandardButtons buttons,
-                                     QMessageBox::StandardButton defaultButton)
+StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                        StandardButtons buttons, StandardButton defaultButton)
 {
     return messageBox(Kind::Question, parent, title, text, buttons, defaultButton);
 }
 
 QString getText(QWidget *parent, const QString &title, const QString &label,
-                QLineEdit::EchoMode mode, const QString &text, bool *ok)
+                EchoMode mode, const QString &text, bool *ok)
 {
     const Waiting waiting;
     if (responder()) {
@@ -189,7 +205,7 @@ QString getText(QWidget *parent, const QString &title, const QString &label,
             *ok = a.accepted;
         return a.accepted ? a.text : QString();
     }
-    return QInputDialog::getText(parent, title, label, mode, text, ok);
+    return QInputDialog::getText(parent, title, label, QLineEdit::EchoMode(mode), text, ok);
 }
 
 QString getItem(QWidget *parent, const QString &title, const QString &label,

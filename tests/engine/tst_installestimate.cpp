@@ -2,7 +2,6 @@
 #include "fakeinstallhost.h"
 #include "installengine.h"
 #include "scripteddialogs.h"
-#include "workclock.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -154,8 +153,7 @@ void tst_InstallEstimate::nestedWaitsCountOnce()
 {
     qint64 now = 0;
     Dialogs::setClock([&now] { return now; });
-    WorkClock clock;
-    clock.start();
+    const qint64 start = Dialogs::workTimeMs();
     now += 1000;
     ScriptedDialogs dialogs;
     // A message that waits 6 s, for 2 s of which a second one (the Stop
@@ -172,7 +170,7 @@ void tst_InstallEstimate::nestedWaitsCountOnce()
     });
     Dialogs::critical(nullptr, QStringLiteral("Error"), QStringLiteral("Disk full"));
     now += 500;
-    QCOMPARE(clock.elapsed(), qint64(1500));
+    QCOMPARE(Dialogs::workTimeMs() - start, qint64(1500));
 }
 
 QTEST_GUILESS_MAIN(tst_InstallEstimate)

@@ -170,7 +170,7 @@ void tst_LoadPackage::loadRefusesWithMessage()
         QCOMPARE(c.parent, &w);
         QCOMPARE(c.title, title);
         QCOMPARE(c.text, text);
-        QCOMPARE(c.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(c.buttons, Dialogs::StandardButtons(Dialogs::Ok));
     }
     {
         ScriptedDialogs &dialogs = *m_dialogs;

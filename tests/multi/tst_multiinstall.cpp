@@ -276,7 +276,7 @@ void tst_MultiInstall::scan()
     dialogs.answerWith([&](const Dialogs::Call &c) {
         parentIsDialog = qobject_cast<DirSelectDialog *>(c.parent) != nullptr;
         Dialogs::Answer a;
-        a.button = QMessageBox::Ok;
+        a.button = Dialogs::Ok;
         return a;
     });
     RunDriver driver(0);
@@ -373,15 +373,15 @@ void tst_MultiInstall::install_data()
         << QStringList{ "One", "Two" } << QStringList{ space, naming(some, "Bad") } << 3;
     QTest::newRow("first of three failing, No")
         << QStringList{ "Bad:fail", "One:good", "Two:good" } << QStringList()
-        << QList<int>{ QMessageBox::Ok, QMessageBox::No } << QStringList()
+        << QList<int>{ Dialogs::Ok, Dialogs::No } << QStringList()
         << QStringList{ space, notInstalled("Bad"), naming(aborted, "Bad\nOne\nTwo") } << 1;
     QTest::newRow("first of three failing, Yes")
         << QStringList{ "Bad:fail", "One:good", "Two:good" } << QStringList()
-        << QList<int>{ QMessageBox::Ok, QMessageBox::Yes } << QStringList{ "One", "Two" }
+        << QList<int>{ Dialogs::Ok, Dialogs::Yes } << QStringList{ "One", "Two" }
         << QStringList{ space, notInstalled("Bad"), naming(some, "Bad") } << 3;
     QTest::newRow("two of three failing, Yes")
         << QStringList{ "Bad:fail", "One:good", "Worse:fail" } << QStringList()
-        << QList<int>{ QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Ok } << QStringList{ "One" }
+        << QList<int>{ Dialogs::Ok, Dialogs::Yes, Dialogs::Ok } << QStringList{ "One" }
         << QStringList{ space, notInstalled("Bad"), space, naming(some, "Bad\nWorse") } << 3;
 }
 
@@ -411,7 +411,7 @@ void tst_MultiInstall::install()
 
     ScriptedDialogs dialogs;
     for (int a : answers)
-        dialogs.answerButton(QMessageBox::StandardButton(a));
+        dialogs.answerButton(Dialogs::StandardButton(a));
     RunDriver driver;
     driver.onSelection = [&](DirSelectDialog *d) {
         d->folderEdit()->setText(destination);
@@ -495,7 +495,7 @@ void tst_MultiInstall::failedPackageSaysWhatFollows()
     for (int i = 0; i < 8; ++i) {
         dialogs.answerWith([](const Dialogs::Call &c) {
             Dialogs::Answer a;
-            a.button = c.kind == Dialogs::Kind::Question ? QMessageBox::Yes : QMessageBox::Ok;
+            a.button = c.kind == Dialogs::Kind::Question ? Dialogs::Yes : Dialogs::Ok;
             return a;
         });
     }
