@@ -49,6 +49,7 @@ public slots:
 
 private:
     InstallerWizard *installer() const;
+    QString replaceNotice() const;
     bool isRoomPack() const;
     // Creates every missing folder of an absolute path and gives its
     // canonical path (empty when no part of the path exists); false when a
