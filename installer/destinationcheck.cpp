@@ -23,6 +23,10 @@ DestinationCheck::Result DestinationCheck::check(const QString &entered, bool ex
 
     if (entered.isEmpty())
         return fail(Empty, tr("You have to browse to a folder before continuing."));
+    // A relative name would be taken from whatever folder Setup happens to
+    // run in, which the user cannot see.
+    if (QDir::isRelativePath(QDir::fromNativeSeparators(entered)))
+        return fail(Relative, tr("Please enter the full path of the folder, not only its name."));
 
     auto withSlash = [](QString path) {
         if (!path.endsWith(QLatin1Char('/')))
@@ -43,7 +47,10 @@ DestinationCheck::Result DestinationCheck::check(const QString &entered, bool ex
         const int slash = path.lastIndexOf(QLatin1Char('/'));
         const QString parentPath = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
         const QString name = path.mid(slash + 1);
-        const QString parentCanonical = QFileInfo(parentPath).canonicalFilePath();
+        QString parentCanonical = QFileInfo(parentPath).canonicalFilePath();
+        if (parentCanonical.isEmpty() && !existingChoice && !name.isEmpty()
+            && !createMissingLevels(parentPath, &parentCanonical))
+            return fail(CannotCreate, tr("Cannot create a new folder."));
         if (parentCanonical.isEmpty()) {
             return fail(NotAvailable, existingChoice ? tr("This folder is not available.")
                                                      : tr("Folders can only be created inside existing folders."));
@@ -51,7 +58,7 @@ DestinationCheck::Result DestinationCheck::check(const QString &entered, bool ex
         if (name.isEmpty() || !QDir(parentCanonical).mkdir(name))
             return fail(CannotCreate, tr("Cannot create a new folder."));
         m_destination = QFileInfo(parentCanonical + QLatin1Char('/') + name).canonicalFilePath();
-        m_created = m_destination;
+        m_created.append(m_destination);
     }
 
     if (m_destination.isEmpty())
@@ -63,6 +70,35 @@ DestinationCheck::Result DestinationCheck::check(const QString &entered, bool ex
     probe.close();
     probe.remove();
     return Passed;
+}
+
+bool DestinationCheck::createMissingLevels(const QString &folder, QString *created)
+{
+    // The suggested folder may lie several levels below the nearest folder
+    // that exists (the company folder is made by the first install). Each
+    // level made here is listed, so that the roll-back removes it.
+    created->clear();
+    QString existing = QDir::cleanPath(folder);
+    QStringList missing;
+    while (QFileInfo(existing).canonicalFilePath().isEmpty()) {
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        // Above "//server/share" there is no folder to create anything in.
+        if (slash < 0 || (existing.startsWith(QLatin1String("//")) && existing.count(QLatin1Char('/')) <= 3))
+            return true;
+        missing.prepend(existing.mid(slash + 1));
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+        if (existing.endsWith(QLatin1Char(':')))
+            existing += QLatin1Char('/');
+    }
+    QString current = QFileInfo(existing).canonicalFilePath();
+    for (const QString &level : qAsConst(missing)) {
+        if (level.isEmpty() || !QDir(current).mkdir(level))
+            return false;
+        current = QFileInfo(current + QLatin1Char('/') + level).canonicalFilePath();
+        m_created.append(current);
+    }
+    *created = current;
+    return true;
 }
 
 bool DestinationCheck::hasSpaceFor(int installedSizeMB)
@@ -86,7 +122,7 @@ QString DestinationCheck::spaceTitle() const
 
 void DestinationCheck::rememberDestination(const QString &destination, bool roomPack)
 {
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), QStringLiteral("pxofrontend"));
+    Stores::UserStore s(Stores::frontend());
     s.setValue(roomPack ? QStringLiteral("lastOrvikRoomPackInstallDir") : QStringLiteral("lastInstallDir"), destination);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 // The checks a destination passes before anything is installed into it:
 // not inside the media, a new folder created one level inside an existing
@@ -14,16 +15,17 @@ class DestinationCheck
     Q_DECLARE_TR_FUNCTIONS(DestinationPage)
 
 public:
-    enum Result { Passed, Empty, SourceFolder, NotAvailable, CannotCreate, Invalid, NotWritable };
+    enum Result { Passed, Empty, Relative, SourceFolder, NotAvailable, CannotCreate, Invalid, NotWritable };
 
     // entered: the folder as the user typed or chose it (either separator);
     // existingChoice: taken from the list of content folders rather than typed.
     Result check(const QString &entered, bool existingChoice, const QString &mediaDir);
 
     // After check(): the destination (canonical, "/" separators), and the
-    // folder check() created for it, if any; the caller owns its removal.
+    // folders check() created for it, outermost first; the caller owns their
+    // removal (they are created even when a later check fails).
     QString destinationDir() const { return m_destination; }
-    QString createdDir() const { return m_created; }
+    QStringList createdDirs() const { return m_created; }
 
     // The warning for a failed check(): title and text.
     QString title() const { return m_title; }
@@ -43,9 +45,10 @@ public:
 
 private:
     Result fail(Result result, const QString &text);
+    bool createMissingLevels(const QString &folder, QString *created);
 
     QString m_destination;
-    QString m_created;
+    QStringList m_created;
     QString m_title;
     QString m_text;
     QString m_spaceText;

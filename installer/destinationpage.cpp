@@ -147,7 +147,7 @@ void DestinationPage::reloadDirs()
         if (!QFileInfo(fallback).isDir())
             QDir().mkpath(fallback);
         auto roomPackValue = [&](const QString &application, const QString &key) {
-            QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), application);
+            Stores::UserStore s(application);
             return QDir::toNativeSeparators(s.value(key, fallback).toString());
         };
         dirs << roomPackValue(QStringLiteral("Sarvok Orvik Pro"), QStringLiteral("orvik/roompackFolder"));
@@ -158,7 +158,7 @@ void DestinationPage::reloadDirs()
                 dirs << candidate;
         }
     } else {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), Stores::dirs());
+        Stores::UserStore s(Stores::dirs());
         dirs = Stores::readStringList(s, Keys::bankDirs());
         decodeLegacyList(dirs);
     }
@@ -175,7 +175,7 @@ void DestinationPage::reloadDirs()
         if (index >= 0)
             comboDirs->setCurrentIndex(index);
     } else {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), QStringLiteral("pxofrontend"));
+        Stores::UserStore s(Stores::frontend());
         const QString last = s.value(isRoomPack() ? QStringLiteral("lastOrvikRoomPackInstallDir")
                                                   : QStringLiteral("lastInstallDir")).toString();
         if (!last.isEmpty()) {
@@ -246,6 +246,35 @@ void DestinationPage::btnBrowse_clicked()
         leFolder->setText(QDir::toNativeSeparators(chosen));
 }
 
+bool DestinationPage::createMissingLevels(const QString &folder, QString *created)
+{
+    // The suggested folder may lie several levels below the nearest folder
+    // that exists (the company folder is made by the first install). Each
+    // level made here goes into createdDirs, so that the roll-back removes it.
+    created->clear();
+    QString existing = QDir::cleanPath(folder);
+    QStringList missing;
+    while (QFileInfo(existing).canonicalFilePath().isEmpty()) {
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        // Above "//server/share" there is no folder to create anything in.
+        if (slash < 0 || (existing.startsWith(QLatin1String("//")) && existing.count(QLatin1Char('/')) <= 3))
+            return true;
+        missing.prepend(existing.mid(slash + 1));
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+        if (existing.endsWith(QLatin1Char(':')))
+            existing += QLatin1Char('/');
+    }
+    QString current = QFileInfo(existing).canonicalFilePath();
+    for (const QString &level : qAsConst(missing)) {
+        if (level.isEmpty() || !QDir(current).mkdir(level))
+            return false;
+        current = QFileInfo(current + QLatin1Char('/') + level).canonicalFilePath();
+        installer()->createdDirs.append(current);
+    }
+    *created = current;
+    return true;
+}
+
 bool DestinationPage::validatePage()
 {
     InstallerWizard *w = installer();
@@ -261,11 +290,10 @@ bool DestinationPage::validatePage()
     DestinationCheck check;
     const DestinationCheck::Result result = check.check(entered, existingChoice, w->mediaDir);
     w->destinationDir = check.destinationDir();
-    if (!check.createdDir().isEmpty())
-        w->createdDirs.append(check.createdDir());
+    w->createdDirs.append(check.createdDirs());
     if (result != DestinationCheck::Passed) {
         Dialogs::warning(this, check.title(), check.text());
-        if (result == DestinationCheck::SourceFolder) {
+        if (result == DestinationCheck::SourceFolder || (result == DestinationCheck::Relative && !existingChoice)) {
             leFolder->setFocus();
             leFolder->selectAll();
         }

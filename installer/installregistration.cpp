@@ -16,7 +16,7 @@ void InstallRegistration::registerDestination(const QString &destinationDir, con
             { "Sarvok Orvik", "DataFolder" },
         };
         for (const auto &setting : settings) {
-            QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), QLatin1String(setting.application));
+            Stores::UserStore s(QLatin1String(setting.application));
             s.setValue(QLatin1String(setting.key), destinationDir);
         }
         return;

@@ -187,9 +187,10 @@ int SilentInstaller::install(const PackageSource &package)
         m_log->installStarted(package.displayName(), package.job.mediaDir, m_options.destination());
 
     DestinationCheck check;
-    const DestinationCheck::Result checked = check.check(m_options.destination(), false, package.job.mediaDir);
-    if (!check.createdDir().isEmpty())
-        record.createdDirs << check.createdDir();
+    // A relative --dir means the shell's current folder, which the script knows.
+    const QString entered = QDir::toNativeSeparators(QFileInfo(m_options.destination()).absoluteFilePath());
+    const DestinationCheck::Result checked = check.check(entered, false, package.job.mediaDir);
+    record.createdDirs << check.createdDirs();
     bool passed = checked == DestinationCheck::Passed;
     if (!passed) {
         m_host->report(check.text());
@@ -203,8 +204,8 @@ int SilentInstaller::install(const PackageSource &package)
         }
     }
     if (!passed) {
-        if (!check.createdDir().isEmpty())
-            QDir().rmdir(check.createdDir());
+        for (int i = record.createdDirs.size() - 1; i >= 0; --i)
+            QDir().rmdir(record.createdDirs.at(i));
         if (m_log)
             m_log->installEnded(InstallLog::Failed);
         return StowmasterCommandLine::Failed;

@@ -26,7 +26,7 @@
     </message>
     <message>
         <source>&amp;Manage...</source>
-        <translation>Ver&amp;walten...</translation>
+        <translation>Verw&amp;alten...</translation>
     </message>
     <message>
         <source>New &amp;folder</source>
@@ -133,6 +133,10 @@ Bitte klicken Sie auf OK und geben Sie einen anderen Ordner an.</translation>
     <message>
         <source>Adding path to repository...</source>
         <translation>Pfad wird in die Inhaltsliste aufgenommen...</translation>
+    </message>
+    <message>
+        <source>Please enter the full path of the folder, not only its name.</source>
+        <translation>Bitte geben Sie den vollständigen Pfad des Ordners an, nicht nur seinen Namen.</translation>
     </message>
     <message>
         <source>Already installed:</source>
@@ -421,6 +425,16 @@ Mit den übrigen Paketen fortfahren?</translation>
         <translation>Die Installation ist abgeschlossen, einige Pakete wurden jedoch nicht installiert.</translation>
     </message>
     <message>
+        <source>(package %1 of %2)</source>
+        <translation>(Paket %1 von %2)</translation>
+    </message>
+    <message>
+        <source>Not installed:
+%1</source>
+        <translation>Nicht installiert:
+%1</translation>
+    </message>
+    <message>
         <source>The package description is inconsistent</source>
         <translation>Die Paketbeschreibung ist widersprüchlich</translation>
     </message>
@@ -455,6 +469,18 @@ Mit den übrigen Paketen fortfahren?</translation>
     <message>
         <source>%1 cannot be moved aside to keep it</source>
         <translation>%1 kann nicht zur Sicherung beiseitegelegt werden</translation>
+    </message>
+    <message>
+        <source>Cannot read installation package (file is corrupted?)</source>
+        <translation>Das Installationspaket kann nicht gelesen werden (Datei beschädigt?)</translation>
+    </message>
+    <message>
+        <source>This package cannot be installed.</source>
+        <translation>Dieses Paket kann nicht installiert werden.</translation>
+    </message>
+    <message>
+        <source>Package %1 was not installed.</source>
+        <translation>Paket %1 wurde nicht installiert.</translation>
     </message>
 </context>
 <context>
@@ -551,7 +577,15 @@ Mit den übrigen Paketen fortfahren?</translation>
     </message>
     <message>
         <source>Press Finish to exit setup.</source>
-        <translation>Klicken Sie auf Fertigstellen, um das Setup zu verlassen.</translation>
+        <translation>Klicken Sie auf Abschließen, um das Setup zu verlassen.</translation>
+    </message>
+    <message>
+        <source>Press Quit button to go on with the remaining packages.</source>
+        <translation>Klicken Sie auf Beenden, um mit den übrigen Paketen fortzufahren.</translation>
+    </message>
+    <message>
+        <source>Going on with the next package...</source>
+        <translation>Weiter mit dem nächsten Paket...</translation>
     </message>
     <message>
         <source>Restoring %1...</source>
@@ -858,6 +892,51 @@ Shelfwarden hat geänderte Speicherorte von Volumes gefunden.</translation>
 
 
 <context>
+    <name>QFlakedFile</name>
+    <message>
+        <source>Cannot write the compressed stream</source>
+        <translation>Der komprimierte Datenstrom kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Cannot read the compressed stream</source>
+        <translation>Der komprimierte Datenstrom kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The compressed stream is damaged</source>
+        <translation>Der komprimierte Datenstrom ist beschädigt</translation>
+    </message>
+</context>
+<context>
+    <name>QPackedFile</name>
+    <message>
+        <source>Cannot start the packed stream</source>
+        <translation>Der gepackte Datenstrom kann nicht begonnen werden</translation>
+    </message>
+    <message>
+        <source>Cannot finish the packed stream</source>
+        <translation>Der gepackte Datenstrom kann nicht abgeschlossen werden</translation>
+    </message>
+    <message>
+        <source>The packed data is damaged</source>
+        <translation>Die gepackten Daten sind beschädigt</translation>
+    </message>
+</context>
+<context>
+    <name>Dialogs</name>
+    <message>
+        <source>&amp;Retry</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>&amp;Abort</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Ignore</source>
+        <translation>&amp;Ignorieren</translation>
+    </message>
+</context>
+<context>
     <name>InstallLog</name>
     <message>
         <source>Cannot write the log %1: %2</source>
@@ -914,21 +993,6 @@ Shelfwarden hat geänderte Speicherorte von Volumes gefunden.</translation>
     <message>
         <source>Warning message</source>
         <translation>Warnmeldung</translation>
-    </message>
-</context>
-<context>
-    <name>InstallerWizard</name>
-    <message>
-        <source>Cannot read installation package (file is corrupted?)</source>
-        <translation>Das Installationspaket kann nicht gelesen werden (Datei beschädigt?)</translation>
-    </message>
-    <message>
-        <source>This package cannot be installed.</source>
-        <translation>Dieses Paket kann nicht installiert werden.</translation>
-    </message>
-    <message>
-        <source>Package %1 was not installed.</source>
-        <translation>Paket %1 wurde nicht installiert.</translation>
     </message>
 </context>
 <context>
