@@ -70,6 +70,10 @@ public:
 
     QByteArray readAll();
 
+    // The deflate level of the packed layer for the next open for writing
+    // (see QPackedFile::setCompressionLevel).
+    void setCompressionLevel(int level) { m_inner.setCompressionLevel(level); }
+
 protected:
     qint64 readData(char *data, qint64 maxlen) override;
     qint64 writeData(const char *data, qint64 len) override;
@@ -93,6 +97,7 @@ private:
     std::deque<QByteArray> m_decoded;
     int m_readOffset = 0;
     std::vector<int> m_pending;
+    std::vector<int> m_samples;
 
     bool m_writing = false;
     std::unique_ptr<PackedReadAhead> m_readAhead;
