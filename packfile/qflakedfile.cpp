@@ -195,6 +195,9 @@ qint64 QFlakedFile::readData(char *data, qint64 maxlen)
             n = takeDecoded(data + total, want);
             if (n == 0) {
                 m_end = true;
+                // Damage below is a failure of this device, never a plain end of data.
+                if (total == 0 && m_error != QFileDevice::NoError)
+                    return -1;
                 return total;
             }
         }

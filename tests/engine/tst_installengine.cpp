@@ -639,7 +639,12 @@ void tst_InstallEngine::containerCannotBeOpened()
     QCOMPARE(p.dialogs.calls().size(), 1);
     compareCall(p.dialogs.calls().at(0), Dialogs::Kind::Critical, QStringLiteral("Fatal error"), CorruptText,
                 QMessageBox::Ok);
-    QCOMPARE(p.host.log, QStringList({QStringLiteral("Processing c.dat of Disc 1"), QStringLiteral("Fatal error")}));
+    // The box keeps its fixed text; the log names the container right before it.
+    QCOMPARE(p.host.log,
+             QStringList({QStringLiteral("Processing c.dat of Disc 1"),
+                          QDir::toNativeSeparators(p.containerPath(QStringLiteral("DVD1"), QStringLiteral("c.dat")))
+                              + QStringLiteral(" cannot be opened as a package data file"),
+                          QStringLiteral("Fatal error")}));
     QVERIFY(!p.host.abort);
 }
 

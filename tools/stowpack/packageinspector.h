@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 
+class ContainerWalker;
 class QIODevice;
 
 // Reads a package the way the installer does (package.info, then every
@@ -52,14 +53,10 @@ public:
 private:
     bool findContainer(int index, QString *path);
     void problem(const QString &text) { m_problems.append(text); }
-    struct WalkState
-    {
-        bool inSync = true;       // entry boundaries known
-        qint64 fileRemaining = 0; // bytes of currentFile still to come
-        QString currentFile;
-    };
-    void inspectContainer(int index, const QString &fileName, WalkState *state);
-    void loseTrack(WalkState *state, int index);
+    bool walkContainer(int index, const QString &fileName, ContainerWalker *walker);
+    void countContainer(int index, const QString &fileName);
+    void loseTrack(bool *inSync, int index);
+    void addProgress(qint64 n);
 
     QString m_infoPath;
     QString m_mediaFolder;
