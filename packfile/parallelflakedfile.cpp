@@ -36,6 +36,8 @@ struct Crc
 {
     std::array<quint8, 256> crc8{};
     std::array<quint16, 256> crc16{};
+    // crc16 of a byte followed by k zero bytes, for eight bytes a step.
+    std::array<std::array<quint16, 256>, 8> slice{};
     Crc()
     {
         for (int i = 0; i < 256; ++i) {
@@ -48,6 +50,12 @@ struct Crc
                 w = quint16((w & 0x8000) ? (w << 1) ^ 0x8005 : w << 1);
             crc16[size_t(i)] = w;
         }
+        slice[0] = crc16;
+        for (size_t k = 1; k < 8; ++k)
+            for (size_t i = 0; i < 256; ++i) {
+                const quint16 p = slice[k - 1][i];
+                slice[k][i] = quint16((p << 8) ^ crc16[size_t(p >> 8)]);
+            }
     }
 };
 
@@ -57,9 +65,23 @@ const Crc &crc()
     return tables;
 }
 
-inline quint16 crc16Step(quint16 c, quint8 byte)
+// FLAC's CRC-16 (polynomial 0x8005, not reflected) of len bytes, continued from c.
+quint16 crc16(quint16 c, const quint8 *p, size_t len)
 {
-    return quint16((c << 8) ^ crc().crc16[size_t((c >> 8) ^ byte)]);
+    const Crc &t = crc();
+    for (; len >= 8; len -= 8, p += 8) {
+        c = quint16(t.slice[7][size_t(p[0] ^ (c >> 8))] ^ t.slice[6][size_t(p[1] ^ (c & 0xFF))]
+                    ^ t.slice[5][p[2]] ^ t.slice[4][p[3]] ^ t.slice[3][p[4]] ^ t.slice[2][p[5]]
+                    ^ t.slice[1][p[6]] ^ t.slice[0][p[7]]);
+    }
+    for (; len > 0; --len, ++p)
+        c = quint16((c << 8) ^ t.crc16[size_t((c >> 8) ^ *p)]);
+    return c;
+}
+
+inline quint16 be16(const quint8 *p)
+{
+    return quint16((p[0] << 8) | p[1]);
 }
 
 // Length of a frame header at p that this format writes (fixed block size,
@@ -386,12 +408,15 @@ void ParallelFlakedFile::State::decodeSerially(const QByteArray &header, const Q
             return n;
         }
         if (at >= buffer.size()) {
-            const bool hadFailed = innerFailed;
             buffer.clear();
             base = at = 0;
             fill(1);
-            // The failure shows where the decoder meets it, as in QFlakedFile.
-            if (innerFailed && !hadFailed) {
+            // The failure shows where the decoder meets it, as in QFlakedFile:
+            // after every byte before it was decoded.
+            if (at >= buffer.size() && innerFailed) {
+                innerFailed = false;
+                current->output.append(output);
+                output.clear();
                 flush();
                 pushFailure(QFileDevice::ReadError, readFailureText(inner.errorString()));
             }
@@ -480,32 +505,49 @@ void ParallelFlakedFile::State::readerMain()
                 cut = true;
                 break;
             }
+            // c is the CRC-16 of [frameStart, crcAt); a frame ends where the next
+            // header begins and the two bytes before it are that CRC.
             quint16 c = 0;
+            size_t crcAt = frameStart;
             size_t end = 0;
             size_t i = frameStart + size_t(headerLength) + 2;
-            for (size_t k = frameStart; k < i - 2; ++k)
-                c = crc16Step(c, data[k]);
-            for (;; ++i) {
-                if (i + 16 > buffer.size() - base) {
+            for (;;) {
+                if (i + 16 > buffer.size() - base && !innerEnded) {
                     fill(i + 16 + ReadChunk);
                     data = reinterpret_cast<const quint8 *>(buffer.data() + base);
+                    if (i + 16 > buffer.size() - base && !innerEnded)
+                        break; // stopping
                 }
                 const size_t available = buffer.size() - base;
                 if (i >= available) {
                     // The last frame ends with the stream.
-                    if (i == available && i >= 2 && c == ((quint16(data[i - 2]) << 8) | data[i - 1]))
+                    if (i == available) {
+                        c = crc16(c, data + crcAt, available - 2 - crcAt);
+                        if (c == be16(data + available - 2))
+                            end = available;
+                    }
+                    break;
+                }
+                const auto *hit = static_cast<const quint8 *>(std::memchr(data + i, 0xFF, available - i));
+                const size_t next = hit ? size_t(hit - data) : available;
+                if (next - frameStart > MaxFrameBytes)
+                    break;
+                if (!hit) {
+                    i = available;
+                    continue;
+                }
+                i = next;
+                if (i + 16 > available && !innerEnded)
+                    continue;
+                if (frameHeaderLength(data + i, available - i, frameNumber + 1) > 0) {
+                    c = crc16(c, data + crcAt, i - 2 - crcAt);
+                    crcAt = i - 2;
+                    if (c == be16(data + i - 2)) {
                         end = i;
-                    break;
+                        break;
+                    }
                 }
-                if (i - frameStart > MaxFrameBytes)
-                    break;
-                // Up to 16 bytes of the next header are there unless the stream ended.
-                if (data[i] == 0xFF && c == ((quint16(data[i - 2]) << 8) | data[i - 1])
-                    && frameHeaderLength(data + i, available - i, frameNumber + 1) > 0) {
-                    end = i;
-                    break;
-                }
-                c = crc16Step(c, data[i - 2]);
+                ++i;
             }
             if (end == 0) {
                 cut = true;
@@ -533,10 +575,7 @@ void ParallelFlakedFile::State::readerMain()
         frameStart = 0;
         compact();
         if (cut) {
-            // A read failure ends the stream where QFlakedFile's decoder meets it.
-            if (innerFailed)
-                pushFailure(QFileDevice::ReadError, readFailureText(inner.errorString()));
-            innerFailed = false;
+            // A read failure is reported by the serial decoder where it meets it.
             decodeSerially(header, lastFrame);
             return;
         }
@@ -547,11 +586,7 @@ void ParallelFlakedFile::State::readerMain()
         }
     }
     if (!parallel) {
-        // Not a stream this reader can cut: QFlakedFile's way from the start. A
-        // failure while the marker and metadata were read comes first there too.
-        if (innerFailed)
-            pushFailure(QFileDevice::ReadError, readFailureText(inner.errorString()));
-        innerFailed = false;
+        // Not a stream this reader can cut: QFlakedFile's way from the start.
         decodeSerially(QByteArray(), QByteArray());
     } else if (innerFailed) {
         pushFailure(QFileDevice::ReadError, readFailureText(inner.errorString()));
