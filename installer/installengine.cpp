@@ -2,12 +2,14 @@
 
 #include "containerwalker.h"
 #include "dialogs.h"
+#include "installrollback.h"
 #include "parallelflakedfile.h"
 #include "qflakedfile.h"
 #include "scramble.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -86,7 +88,7 @@ public:
     Run(const InstallJob &job, InstallRecord &record, InstallHost &host, const ContainerOpener &opener,
         std::unique_ptr<FrameDecoderPool> pool)
         : m_job(job), m_record(record), m_host(host), m_opener(opener), m_pool(std::move(pool)),
-          m_walker(job.containerFiles, job.containerSizes)
+          m_walker(job.containerFiles, job.containerSizes), m_rollBack(job.destinationDir, record)
     {
     }
 
@@ -102,8 +104,10 @@ private:
     bool beginEntry();
     void createFolders(const QString &path);
     bool openOutput(const QString &path);
+    bool writeAll(const char *data, qint64 size);
     void updateProgress();
     void removeOlderRoomPackRevisions();
+    void recoverInterruptedRun();
 
     bool failCorrupt(const QString &reason);
     bool failWalk();
@@ -125,6 +129,7 @@ private:
     // The next container, opened and decoding before the engine reaches it.
     std::unique_ptr<QIODevice> m_ahead;
     QString m_aheadPath;
+    InstallRollBack m_rollBack;
     QString m_inputName;
     std::unique_ptr<QFile> m_output;
     QString m_outputPath;
@@ -142,6 +147,7 @@ bool InstallEngine::Run::exec()
     m_timer.start();
     m_host.beginRun();
     m_host.processEvents();
+    recoverInterruptedRun();
 
     if (!jobIsConsistent())
         return failCorrupt(QCoreApplication::translate("InstallerWizard", "The package description is inconsistent"));
@@ -180,7 +186,7 @@ bool InstallEngine::Run::exec()
             if (n <= 0)
                 return failWalk();
             Scramble::scrambleInstalled(data, n, m_outputPos);
-            if (m_output->write(data, n) != n)
+            if (!writeAll(data, n))
                 return failWrite(m_output->errorString());
             m_outputPos += quint64(n);
             m_discRemaining -= n;
@@ -207,9 +213,26 @@ bool InstallEngine::Run::exec()
     if (m_job.packageType.toLower() == QLatin1String("orvikroompack"))
         removeOlderRoomPackRevisions();
 
+    m_rollBack.discard();
     m_host.setProgressValue(m_host.progressMaximum());
     m_host.setTimeText(elapsedText(m_timer.elapsed()));
     return true;
+}
+
+// A run that died (killed, power lost) left the files it was replacing in the
+// kept folder: they go back before this run writes anything.
+void InstallEngine::Run::recoverInterruptedRun()
+{
+    if (!QFileInfo(m_rollBack.keptFolder()).isDir())
+        return;
+    m_host.addLogEntry(QCoreApplication::translate("InstallerWizard",
+                                                   "Restoring the files an interrupted installation replaced..."));
+    QStringList removed;
+    const QStringList restored = InstallRollBack::recover(m_job.destinationDir, &removed);
+    for (const QString &path : removed)
+        m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Deleting %1...").arg(native(path)));
+    for (const QString &path : restored)
+        m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Restoring %1...").arg(native(path)));
 }
 
 bool InstallEngine::Run::jobIsConsistent() const
@@ -374,11 +397,19 @@ void InstallEngine::Run::createFolders(const QString &path)
 
 bool InstallEngine::Run::openOutput(const QString &path)
 {
+    m_outputPath = path;
     // Unbuffered, so that a full disk shows in the write's count and not
     // only when the file is closed.
     m_output = std::make_unique<QFile>(path);
-    while (!m_output->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    for (;;) {
+        // What the file held is moved aside before its first byte is replaced.
+        QString why;
+        if (m_rollBack.prepareOutput(path, &why)
+            && m_output->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            break;
         m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Error writing %1").arg(native(path)));
+        m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Cannot write %1: %2")
+                               .arg(native(path), why.isEmpty() ? m_output->errorString() : why));
         const QString text =
             QCoreApplication::translate(
                 "InstallerWizard",
@@ -399,6 +430,20 @@ bool InstallEngine::Run::openOutput(const QString &path)
         if (m_host.abortRequested()) {
             return endUnsuccessfully();
         }
+    }
+    return true;
+}
+
+bool InstallEngine::Run::writeAll(const char *data, qint64 size)
+{
+    // A file system may take part of a chunk before it is full; writing on
+    // is what makes it say why (no space, file too large).
+    while (size > 0) {
+        const qint64 n = m_output->write(data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
     }
     return true;
 }
@@ -543,6 +588,39 @@ bool InstallEngine::run()
         pool = std::make_unique<FrameDecoderPool>(threads);
     Run run(m_job, m_record, m_host, m_opener, std::move(pool));
     return run.exec();
+}
+
+InstallEngine::ExistingInstall InstallEngine::existingInstall(const InstallJob &job)
+{
+    ExistingInstall existing;
+    if (job.containerFiles.isEmpty() || job.containerSizes.size() != job.containerFiles.size())
+        return existing;
+    const QString &first = job.containerFiles.first();
+    QString path = job.mediaDir + QLatin1Char('/') + first;
+    if (!ContainerWalker::canOpenContainer(path)) {
+        path = ContainerWalker::nextNumberedFolder(job.mediaDir) + QLatin1Char('/') + first;
+        if (!ContainerWalker::canOpenContainer(path))
+            return existing;
+    }
+    std::unique_ptr<QIODevice> device = openFlakedFile(path);
+    if (!device)
+        return existing;
+    ContainerWalker walker(job.containerFiles, job.containerSizes);
+    walker.beginContainer(std::move(device), path);
+    ContainerWalker::Entry entry;
+    if (walker.readEntry(&entry) != ContainerWalker::Ok || !entry.path.contains(QLatin1Char('/')))
+        return existing;
+    const QString folder = QFileInfo(job.destinationDir + QLatin1Char('/') + entry.path.section(QLatin1Char('/'), 0, 0))
+                               .absoluteFilePath();
+    if (!QFileInfo(folder).isDir())
+        return existing;
+    existing.folder = folder;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++existing.files;
+    }
+    return existing;
 }
 
 QString InstallEngine::elapsedText(qint64 elapsedMs)

@@ -222,6 +222,9 @@ QString ContainerWalker::pathProblem(const QString &path)
     if (p.startsWith(QLatin1Char('/')))
         return tr("absolute path");
     const QStringList parts = p.split(QLatin1Char('/'));
+    // The installer keeps the files it replaces there until the install is over.
+    if (parts.first().compare(QLatin1String(".stowmaster-rollback"), Qt::CaseInsensitive) == 0)
+        return tr("reserved folder name");
     for (const QString &part : parts) {
         if (part == QLatin1String(".."))
             return tr("path leaves the destination folder");

@@ -151,7 +151,9 @@ class RunDecoder : public FLAC::Decoder::Stream
 public:
     std::function<size_t(char *data, size_t len)> source;
     QByteArray *output = nullptr;
-    std::function<void(bool endOfData)> damage;
+    std::function<void()> damage;
+    // Set at the first damage or failure: nothing decoded after it is used.
+    bool failed = false;
 
 protected:
     ::FLAC__StreamDecoderReadStatus read_callback(FLAC__byte buffer[], size_t *bytes) override
@@ -163,8 +165,10 @@ protected:
     ::FLAC__StreamDecoderWriteStatus write_callback(const ::FLAC__Frame *frame,
                                                     const FLAC__int32 *const channels[]) override
     {
+        if (failed)
+            return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
         if (frame->header.channels != 4 || frame->header.bits_per_sample != 8) {
-            damage(true);
+            fail();
             return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
         }
         const int samples = int(frame->header.blocksize);
@@ -183,12 +187,18 @@ protected:
 
     void metadata_callback(const ::FLAC__StreamMetadata *) override {}
 
-    void error_callback(::FLAC__StreamDecoderErrorStatus status) override
-    {
-        damage(status != FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC);
-    }
+    // Lost sync is damage too: the bytes in between are gone.
+    void error_callback(::FLAC__StreamDecoderErrorStatus) override { fail(); }
 
 private:
+    void fail()
+    {
+        if (failed)
+            return;
+        failed = true;
+        damage();
+    }
+
     std::vector<uchar> m_frame;
 };
 
@@ -347,18 +357,17 @@ void ParallelFlakedFile::State::decodeRunInPool(const std::shared_ptr<Run> &run)
             size_t at = 0;
             decoder.source = [&](char *data, size_t len) {
                 const size_t n = qMin(len, size_t(run->input.size()) - at);
-                std::memcpy(data, run->input.constData() + at, n);
+                if (n > 0)
+                    std::memcpy(data, run->input.constData() + at, n);
                 at += n;
                 return n;
             };
             run->output.reserve(FramesPerRun * 4608 * 4);
             decoder.output = &run->output;
             // Whole frames whose CRC matched do not fail; should one, it is damage.
-            decoder.damage = [&](bool) {
-                if (run->error == QFileDevice::NoError) {
-                    run->error = QFileDevice::ReadError;
-                    run->message = damagedText();
-                }
+            decoder.damage = [&] {
+                run->error = QFileDevice::ReadError;
+                run->message = damagedText();
             };
             decoder.init();
             decoder.process_until_end_of_stream();
@@ -413,8 +422,9 @@ void ParallelFlakedFile::State::decodeSerially(const QByteArray &header, const Q
             fill(1);
             // The failure shows where the decoder meets it, as in QFlakedFile:
             // after every byte before it was decoded.
-            if (at >= buffer.size() && innerFailed) {
+            if (at >= buffer.size() && innerFailed && !decoder.failed) {
                 innerFailed = false;
+                decoder.failed = true;
                 current->output.append(output);
                 output.clear();
                 flush();
@@ -422,18 +432,19 @@ void ParallelFlakedFile::State::decodeSerially(const QByteArray &header, const Q
             }
         }
         n = qMin(len, buffer.size() - at);
-        std::memcpy(data, buffer.data() + at, n);
+        if (n > 0)
+            std::memcpy(data, buffer.data() + at, n);
         at += n;
         return n;
     };
-    decoder.damage = [&](bool) {
+    decoder.damage = [&] {
         current->output.append(output);
         output.clear();
         flush();
         pushFailure(QFileDevice::ReadError, damagedText());
     };
     decoder.init();
-    while (!stopped) {
+    while (!stopped && !decoder.failed) {
         if (!decoder.process_single())
             break;
         const FLAC__StreamDecoderState s = decoder.get_state();
@@ -625,6 +636,7 @@ bool ParallelFlakedFile::open(OpenMode mode)
     m_error = QFileDevice::NoError;
     setErrorString(QString());
     m_end = false;
+    m_failed = false;
     m_runOffset = 0;
     if ((mode & ReadWrite) != ReadOnly || !m_pool) {
         m_error = QFileDevice::OpenError;
@@ -686,7 +698,7 @@ qint64 ParallelFlakedFile::readData(char *data, qint64 maxlen)
         return 0;
     State &s = *m_state;
     qint64 total = 0;
-    while (total < maxlen) {
+    while (total < maxlen && !m_failed) {
         std::shared_ptr<State::Run> run;
         {
             std::unique_lock<std::mutex> lock(s.mutex);
@@ -702,8 +714,11 @@ qint64 ParallelFlakedFile::readData(char *data, qint64 maxlen)
             total += n;
         }
         if (m_runOffset >= run->output.size()) {
-            if (run->error != QFileDevice::NoError)
+            // The first failure ends the data: nothing after it is handed out.
+            if (run->error != QFileDevice::NoError) {
                 setFailure(run->error, run->message);
+                m_failed = true;
+            }
             m_runOffset = 0;
             {
                 std::lock_guard<std::mutex> lock(s.mutex);

@@ -46,8 +46,9 @@ private:
 //
 // A frame is cut out only when its header fits this format and its CRC-16
 // matches; from the first place where that fails (damage, or a stream of
-// another shape) the rest is decoded by one decoder in stream order, exactly
-// as QFlakedFile would, so damage is reported as QFlakedFile reports it.
+// another shape) the rest is decoded by one decoder in stream order, as
+// QFlakedFile decodes it. As there, the first damage or read failure ends the
+// data: what was decoded before it is handed out, then reads fail with it.
 //
 // Memory stays bounded: at most a few runs per worker wait to be read.
 class ParallelFlakedFile : public QIODevice
@@ -84,6 +85,7 @@ private:
     qint64 m_physicalSize = 0;
     int m_runOffset = 0;
     bool m_end = false;
+    bool m_failed = false;
     QFileDevice::FileError m_error = QFileDevice::NoError;
 };
 

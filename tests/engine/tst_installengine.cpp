@@ -164,12 +164,17 @@ void compareCall(const Dialogs::Call &call, Dialogs::Kind kind, const QString &t
     QCOMPARE(call.buttons, buttons);
 }
 
+// Every file below dir but the roll-back's own (the run's list of created
+// files lives there until the roll-back or the end of the run).
 QStringList filesBelow(const QString &dir)
 {
     QStringList files;
     QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(dir).relativeFilePath(it.next()));
+    while (it.hasNext()) {
+        const QString file = QDir(dir).relativeFilePath(it.next());
+        if (!file.contains(QLatin1String(".stowmaster-rollback/")))
+            files.append(file);
+    }
     files.sort();
     return files;
 }

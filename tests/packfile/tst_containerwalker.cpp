@@ -151,6 +151,7 @@ void tst_ContainerWalker::pathRules_data()
     QTest::newRow("control character") << "Lib/a\tb.vmi" << false;
     QTest::newRow("NUL character") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")) << false;
     QTest::newRow("question mark") << "Lib/a?.vmi" << false;
+    QTest::newRow("the installer's kept folder") << ".Stowmaster-Rollback/files/a.vmi" << false;
 }
 
 void tst_ContainerWalker::pathRules()

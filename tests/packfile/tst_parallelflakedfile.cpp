@@ -135,12 +135,9 @@ void tst_ParallelFlakedFile::damageAsQFlakedFile_data()
     QTest::addColumn<double>("where");
     QTest::addColumn<bool>("sameBytes");
 
-    // Offsets as fractions of the FLAC stream; 0 is its first byte. Damage
-    // always ends in the same failure; the bytes delivered before it are the
-    // same except where libFLAC shapes its stand-in for a damaged frame by
-    // frames that a decoder of one run has not seen.
+    // Offsets as fractions of the FLAC stream; 0 is its first byte.
     QTest::newRow("marker") << "flip" << 0.0 << true;
-    QTest::newRow("first frame") << "flip" << 0.001 << false;
+    QTest::newRow("first frame") << "flip" << 0.001 << true;
     QTest::newRow("a frame in the middle") << "flip" << 0.5 << true;
     QTest::newRow("two frames") << "flip2" << 0.3 << true;
     QTest::newRow("last frame") << "flip" << 0.9999 << true;
@@ -203,8 +200,9 @@ void tst_ParallelFlakedFile::damageAsQFlakedFile()
         QVERIFY2(expected.last < 0 || expected.bytes != data, qPrintable(damage));
 }
 
-// A FLAC stream that stops inside a frame lost data: QFlakedFile's decoder
-// drops the frame quietly, this reader reports it.
+// A FLAC stream that stops inside a frame (in a packed layer that is sound, so
+// only a forged file) lost data: QFlakedFile's decoder drops the frame
+// quietly, this reader reports it after the whole frames before it.
 void tst_ParallelFlakedFile::cutStreamIsDamage()
 {
     const QString sound = writeContainer(QStringLiteral("whole.dat"), audioLike(600000, 5), 0);

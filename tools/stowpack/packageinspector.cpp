@@ -178,7 +178,9 @@ bool PackageInspector::walkContainer(int index, const QString &fileName, Contain
         return false;
     }
     walker->beginContainer(std::move(in), fileName);
-    QByteArray buffer(int(Chunk), Qt::Uninitialized);
+    QByteArray &buffer = m_buffer;
+    if (buffer.size() != int(Chunk))
+        buffer = QByteArray(int(Chunk), Qt::Uninitialized);
     // As in the installer: a header is read right after opening a container
     // unless a file runs on into it, and after that only while the container
     // still owes data bytes.

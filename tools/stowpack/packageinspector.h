@@ -3,6 +3,7 @@
 
 #include "packagedescription.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -67,6 +68,7 @@ private:
     const std::atomic<bool> *m_cancel = nullptr;
     std::function<void(qint64, qint64)> m_progress;
     qint64 m_done = 0;
+    QByteArray m_buffer; // reused for every container
     qint64 m_total = 0;
 };
 
