@@ -1,6 +1,7 @@
 #include "parallelflakedfile.h"
 
 #include "qflacio.h"
+#include "readahead.h"
 
 #include <FLAC++/decoder.h>
 
@@ -268,6 +269,9 @@ struct ParallelFlakedFile::State : std::enable_shared_from_this<ParallelFlakedFi
     explicit State(const QString &fileName) : inner(fileName) {}
 
     QPackedScrambledFile inner;
+    // Unscrambles and inflates ahead of the reader thread, which then only
+    // cuts the stream.
+    std::unique_ptr<ReadAhead> packed;
     FrameDecoderPool *pool = nullptr;
     size_t maxRuns = 4;
 
@@ -304,7 +308,7 @@ bool ParallelFlakedFile::State::fill(size_t wanted)
         }
         const size_t old = buffer.size();
         buffer.resize(old + ReadChunk);
-        const int n = int(inner.read(buffer.data() + old, ReadChunk));
+        const int n = packed->read(buffer.data() + old, ReadChunk);
         buffer.resize(old + size_t(qMax(0, n)));
         if (n <= 0) {
             innerEnded = true;
@@ -428,7 +432,7 @@ void ParallelFlakedFile::State::decodeSerially(const QByteArray &header, const Q
                 current->output.append(output);
                 output.clear();
                 flush();
-                pushFailure(QFileDevice::ReadError, readFailureText(inner.errorString()));
+                pushFailure(QFileDevice::ReadError, readFailureText(packed->errorString()));
             }
         }
         n = qMin(len, buffer.size() - at);
@@ -592,7 +596,7 @@ void ParallelFlakedFile::State::readerMain()
         }
         if (frameStart >= buffer.size() - base && innerEnded) {
             if (innerFailed)
-                pushFailure(QFileDevice::ReadError, readFailureText(inner.errorString()));
+                pushFailure(QFileDevice::ReadError, readFailureText(packed->errorString()));
             return;
         }
     }
@@ -600,7 +604,7 @@ void ParallelFlakedFile::State::readerMain()
         // Not a stream this reader can cut: QFlakedFile's way from the start.
         decodeSerially(QByteArray(), QByteArray());
     } else if (innerFailed) {
-        pushFailure(QFileDevice::ReadError, readFailureText(inner.errorString()));
+        pushFailure(QFileDevice::ReadError, readFailureText(packed->errorString()));
     }
 }
 
@@ -649,6 +653,10 @@ bool ParallelFlakedFile::open(OpenMode mode)
         return false;
     }
     m_physicalSize = state->inner.size();
+    State *raw = state.get();
+    state->packed = std::make_unique<ReadAhead>([raw](char *data, int len) { return int(raw->inner.read(data, len)); },
+                                                [raw] { return raw->inner.errorString(); }, ReadChunk, 8);
+    state->packed->start();
     state->pool = m_pool;
     state->maxRuns = size_t(qMax(4, 2 * m_pool->threadCount() + 2));
     m_state = state;
@@ -677,6 +685,7 @@ void ParallelFlakedFile::close()
         m_state->stopping = true;
     }
     m_state->changed.notify_all();
+    m_state->packed->stop();
     m_reader.join();
     // Runs still with the pool hold the state and skip their work.
     m_state->inner.close();
