@@ -8,11 +8,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ContainerWalker", text);
-}
-
 // A path in an entry header is counted in bytes of UTF-16. No real path comes
 // near this; a larger count is a forged header and must not size an allocation.
 constexpr quint32 MaxEntryPathBytes = 64 * 1024;

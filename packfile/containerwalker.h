@@ -1,6 +1,7 @@
 #ifndef CONTAINERWALKER_H
 #define CONTAINERWALKER_H
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,8 @@ class QIODevice;
 // errorString(); the walk cannot go on after that.
 class ContainerWalker
 {
+    Q_DECLARE_TR_FUNCTIONS(ContainerWalker)
+
 public:
     enum Status {
         Ok,
