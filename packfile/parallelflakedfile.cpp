@@ -24,7 +24,7 @@ QString readFailureText(const QString &inner)
 }
 
 constexpr int ReadChunk = 256 * 1024;
-constexpr int FramesPerRun = 32;
+constexpr int FramesPerRun = 16;
 // Far above any frame this format writes (4608 samples of 4 x 8 bits); a
 // longer stretch without a checked boundary is decoded serially.
 constexpr size_t MaxFrameBytes = 1024 * 1024;
