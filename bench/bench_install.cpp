@@ -4,7 +4,8 @@
 // containers on two discs, then in this process:
 //   1. decodes the same FLAC streams with the stock `flac` program;
 //   2. installs the package through InstallEngine;
-// and prints both throughputs in MiB/s of payload, their ratio and this
+//   3. verifies the installed copy against the package (stowmaster --verify);
+// and prints the throughputs in MiB/s of payload, their ratio and this
 // process's peak memory (the install's; the package is built elsewhere).
 //
 //   bench_install [--size MiB] [--work DIR] [--runs N] [--threads N]
@@ -20,6 +21,7 @@
 #include "audiolike.h"
 #include "containerwriter.h"
 #include "installengine.h"
+#include "librarycomparison.h"
 #include "parallelflakedfile.h"
 #include "qflakedfile.h"
 #include "qpackedscrambledfile.h"
@@ -309,6 +311,7 @@ int main(int argc, char **argv)
         std::sort(v.begin(), v.end());
         return v.at(v.size() / 2);
     };
+    QList<double> verifyTimes;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
@@ -368,6 +371,17 @@ int main(int argc, char **argv)
         }
         installTimes.append(installTime);
 
+        // stowmaster --verify's comparison of the installed library with the package.
+        t.restart();
+        LibraryComparison comparison(job, dest);
+        const PackageWalk::Result verified = comparison.run({});
+        const double verifyTime = seconds(t);
+        if (verified != PackageWalk::Completed || !comparison.findings().isEmpty()) {
+            out() << "verify did not match the install: " << comparison.errorString() << "\n";
+            return 1;
+        }
+        verifyTimes.append(verifyTime);
+
         // Check what was installed, outside the timing.
         QByteArray buffer(int(MiB), Qt::Uninitialized);
         for (const Expected &e : qAsConst(expected)) {
@@ -400,6 +414,7 @@ int main(int argc, char **argv)
     const double bestFlac = median(flacTimes);
     const double bestInstall = median(installTimes);
     const double bestDecode = median(decodeTimes);
+    const double bestVerify = median(verifyTimes);
     out() << "payload:        " << sizeMiB << " MiB in " << job.containerFiles.size() << " containers, "
           << expected.size() << " files; decoding threads "
           << (threads > 0 ? QString::number(threads) : QStringLiteral("one per core")) << "; median of " << runs
@@ -413,8 +428,11 @@ int main(int argc, char **argv)
     out() << "install:        " << QString::number(mib / bestInstall, 'f', 1) << " MiB/s ("
           << QString::number(bestInstall, 'f', 2) << " s)\n";
     out() << "ratio:          " << QString::number(bestFlac / bestInstall, 'f', 2) << "x the stock decoder\n";
+    out() << "verify:         " << QString::number(mib / bestVerify, 'f', 1) << " MiB/s ("
+          << QString::number(bestVerify, 'f', 2) << " s), " << QString::number(bestFlac / bestVerify, 'f', 2)
+          << "x the stock decoder, " << QString::number(bestInstall / bestVerify, 'f', 2) << "x the install\n";
     out() << "peak memory:    " << QString::number(double(usage.ru_maxrss) / 1024.0, 'f', 1)
-          << " MiB (this process; " << QString::number(double(usage.ru_maxrss - idle.ru_maxrss) / 1024.0, 'f', 1)
+          << " MiB (this process: install and verify; " << QString::number(double(usage.ru_maxrss - idle.ru_maxrss) / 1024.0, 'f', 1)
           << " MiB above its state before the first run)\n";
     return 0;
 }
