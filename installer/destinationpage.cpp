@@ -340,9 +340,30 @@ bool DestinationPage::validatePage()
     const QString summary = tr("Destination location:")
         + QStringLiteral("\n        %1\n\n").arg(QDir::toNativeSeparators(w->destinationDir))
         + tr("Module size:") + QStringLiteral("\n        %1\n\n").arg(sizeText(m_installedSize))
-        + tr("Installed components:") + QStringLiteral("\n%1\n").arg(components);
+        + tr("Installed components:") + QStringLiteral("\n%1\n").arg(components)
+        + replaceNotice();
     emit status(summary);
     return true;
+}
+
+// A re-install replaces files: the ready page says so before Install is pressed.
+QString DestinationPage::replaceNotice() const
+{
+    const InstallerWizard *w = installer();
+    InstallJob job;
+    job.mediaDir = w->mediaDir;
+    job.destinationDir = w->destinationDir;
+    job.containerFiles = w->containerFiles;
+    job.discNames = w->discNames;
+    job.containerSizes = w->containerSizes;
+    const InstallEngine::ExistingInstall existing = InstallEngine::existingInstall(job);
+    if (existing.files == 0)
+        return QString();
+    return QStringLiteral("\n") + tr("Already installed:") + QStringLiteral("\n        ")
+           + tr("Files already in %1: %2. Files of this package in it will be replaced.")
+                 .arg(QDir::toNativeSeparators(existing.folder))
+                 .arg(existing.files)
+           + QStringLiteral("\n");
 }
 
 void DestinationPage::addInstallPath()

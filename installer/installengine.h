@@ -29,6 +29,9 @@ struct InstallJob
 struct InstallRecord
 {
     QStringList installedFiles;
+    // Files that existed and were moved aside before this run overwrote them
+    // (see InstallRollBack); a roll-back puts them back.
+    QStringList keptFiles;
     QStringList createdDirs;
     QStringList contentDirs;
     QHash<QString, bool> contentDirSeen;
@@ -85,6 +88,18 @@ public:
 
     // true when every container was installed; false when aborted or failed.
     bool run();
+
+    // What installing the job would find already there: the package's folder
+    // (the first folder of its first entry, read from the first container)
+    // and how many files that folder below the destination already holds.
+    // No folder when the container cannot be found or read, or when its first
+    // entry lies directly in the destination.
+    struct ExistingInstall
+    {
+        QString folder; // absolute
+        int files = 0;
+    };
+    static ExistingInstall existingInstall(const InstallJob &job);
 
     // The time line at the end of a successful run.
     static QString elapsedText(qint64 elapsedMs);

@@ -76,6 +76,7 @@ private:
 
 public:
     // What the engine records; kept for the wizard's whole life.
+    InstallRecord &installRecord() { return m_record; }
     QStringList &installedFiles;
     QStringList &createdDirs;
     QStringList &contentDirs;

@@ -146,12 +146,17 @@ void compareCall(const Dialogs::Call &call, Dialogs::Kind kind, const QString &t
     QCOMPARE(call.buttons, buttons);
 }
 
+// Every file below dir but the roll-back's own (the run's list of created
+// files lives there until the roll-back or the end of the run).
 QStringList filesBelow(const QString &dir)
 {
     QStringList files;
     QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(dir).relativeFilePath(it.next()));
+    while (it.hasNext()) {
+        const QString file = QDir(dir).relativeFilePath(it.next());
+        if (!file.contains(QLatin1String(".stowmaster-rollback/")))
+            files.append(file);
+    }
     files.sort();
     return files;
 }
@@ -629,7 +634,12 @@ void tst_InstallEngine::containerCannotBeOpened()
     QCOMPARE(p.dialogs.calls().size(), 1);
     compareCall(p.dialogs.calls().at(0), Dialogs::Kind::Critical, QStringLiteral("Fatal error"), CorruptText,
                 Dialogs::Ok);
-    QCOMPARE(p.host.log, QStringList({QStringLiteral("Processing c.dat of Disc 1"), QStringLiteral("Fatal error")}));
+    // The box keeps its fixed text; the log names the container right before it.
+    QCOMPARE(p.host.log,
+             QStringList({QStringLiteral("Processing c.dat of Disc 1"),
+                          QDir::toNativeSeparators(p.containerPath(QStringLiteral("DVD1"), QStringLiteral("c.dat")))
+                              + QStringLiteral(" cannot be opened as a package data file"),
+                          QStringLiteral("Fatal error")}));
     QVERIFY(!p.host.abort);
 }
 

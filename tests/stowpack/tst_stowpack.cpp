@@ -468,8 +468,8 @@ void TestStowpack::verifyCatches_data()
     // The packed layer is intact; a FLAC frame inside it is not.
     QTest::newRow("FLAC frame damaged") << "flac" << "data001.dat: The compressed stream is damaged";
     QTest::newRow("truncated container") << "truncate" << "data002.dat: ";
-    QTest::newRow("size too large") << "size+" << "of its 20100 bytes";
-    QTest::newRow("size too small") << "size-" << "bytes after the";
+    QTest::newRow("size too large") << "size+" << "data003.dat: The container ends inside an entry header";
+    QTest::newRow("size too small") << "size-" << "data003.dat: The container holds 100 bytes more than";
     QTest::newRow("path leaves destination") << "dotdot" << "leaves the destination";
     QTest::newRow("absolute path") << "absolute" << "absolute path";
     QTest::newRow("unequal lists") << "lists" << "lists 2 disc names, 3 container files";
