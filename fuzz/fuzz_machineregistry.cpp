@@ -16,19 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (!FuzzSupport::writeFile(Platform::machineRegistryFile(), FuzzSupport::bytes(data, size)))
         FuzzSupport::fail("cannot write the scratch file");
-    const QString appPath = Platform::machineRegistryValue(
-        QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\dornwick-Sarvok-vavadezur_is1"),
-        QStringLiteral("Inno Setup: App Path")).toString().trimmed();
-    const QVariant location = Platform::machineRegistryValue(
-        QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{5B0E9C31-7A42-4D6E-8F13-2C9A71D4E650}"),
-        QStringLiteral("InstallLocation"));
-    if (appPath.isEmpty() && location.isValid()) {
-        QString base = location.toString().trimmed();
-        if (!base.endsWith(QLatin1Char('\\')))
-            base += QLatin1Char('\\');
-        base += QStringLiteral("..\\dornwick-Sarvok-vavadezur");
-        base.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        (void)QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(base).absoluteFilePath()));
+    static const char *const entries[][2] = {
+        {"dornwick-Sarvok-vavadezur_is1", "Inno Setup: App Path"},
+        {"{5B0E9C31-7A42-4D6E-8F13-2C9A71D4E650}", "InstallLocation"},
+    };
+    for (const auto &entry : entries) {
+        const QVariant value = Platform::machineRegistryValue(
+            QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\")
+                + QLatin1String(entry[0]),
+            QLatin1String(entry[1]));
+        // What the page makes of a location: a folder beside it.
+        const QString folder = value.toString().trimmed() + QStringLiteral("/../dornwick-Sarvok-vavadezur");
+        (void)QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     }
     return 0;
 }

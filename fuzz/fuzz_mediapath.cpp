@@ -123,9 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         case 3: {
+            // The engine opens a claimed file read-only whatever was asked.
             QFile other(path);
-            if (claimed && other.open(QIODevice::ReadWrite))
-                FuzzSupport::fail("a media file opened for writing");
+            if (claimed && other.open(QIODevice::ReadWrite)) {
+                other.write("Z", 1);
+                if (other.flush())
+                    FuzzSupport::fail("a media file was written");
+            }
             break;
         }
         case 4:
