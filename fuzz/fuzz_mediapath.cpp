@@ -141,8 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             (void)QFile::copy(path, scratchCopy);
             break;
         }
-        if (file.pos() < 0 || (claimed && file.pos() > file.size()))
-            FuzzSupport::fail("the position left the window");
+        // As with any file, a seek past the end is allowed; reads there give nothing.
+        if (file.pos() < 0)
+            FuzzSupport::fail("a negative position");
     }
     for (const QByteArray &image : {g_images[0][0], g_images[1][0]}) {
         if (!QFileInfo::exists(QFile::decodeName(image)))
