@@ -4,7 +4,8 @@
 // containers on two discs, then in this process:
 //   1. decodes the same FLAC streams with the stock `flac` program;
 //   2. installs the package through InstallEngine;
-// and prints both throughputs in MiB/s of payload, their ratio and this
+//   3. verifies the installed copy against the package (stowmaster --verify);
+// and prints the throughputs in MiB/s of payload, their ratio and this
 // process's peak memory (the install's; the package is built elsewhere).
 //
 //   bench_install [--size MiB] [--work DIR] [--runs N]
@@ -15,6 +16,7 @@
 #include "audiolike.h"
 #include "containerwriter.h"
 #include "installengine.h"
+#include "librarycomparison.h"
 #include "qflakedfile.h"
 #include "qpackedscrambledfile.h"
 #include "scramble.h"
@@ -294,6 +296,7 @@ int main(int argc, char **argv)
     double bestFlac = 1e100;
     double bestInstall = 1e100;
     double bestDecode = 1e100;
+    double bestVerify = 1e100;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
@@ -338,6 +341,17 @@ int main(int argc, char **argv)
         }
         bestInstall = qMin(bestInstall, installTime);
 
+        // stowmaster --verify's comparison of the installed library with the package.
+        t.restart();
+        LibraryComparison comparison(job, dest);
+        const PackageWalk::Result verified = comparison.run({});
+        const double verifyTime = seconds(t);
+        if (verified != PackageWalk::Completed || !comparison.findings().isEmpty()) {
+            out() << "verify did not match the install: " << comparison.errorString() << "\n";
+            return 1;
+        }
+        bestVerify = qMin(bestVerify, verifyTime);
+
         // Check what was installed, outside the timing.
         QByteArray buffer(int(MiB), Qt::Uninitialized);
         for (const Expected &e : qAsConst(expected)) {
@@ -376,7 +390,10 @@ int main(int argc, char **argv)
     out() << "install:        " << QString::number(mib / bestInstall, 'f', 1) << " MiB/s ("
           << QString::number(bestInstall, 'f', 2) << " s)\n";
     out() << "ratio:          " << QString::number(bestFlac / bestInstall, 'f', 2) << "x the stock decoder\n";
+    out() << "verify:         " << QString::number(mib / bestVerify, 'f', 1) << " MiB/s ("
+          << QString::number(bestVerify, 'f', 2) << " s), " << QString::number(bestFlac / bestVerify, 'f', 2)
+          << "x the stock decoder, " << QString::number(bestInstall / bestVerify, 'f', 2) << "x the install\n";
     out() << "peak memory:    " << QString::number(double(usage.ru_maxrss) / 1024.0, 'f', 1)
-          << " MiB (this process, install only)\n";
+          << " MiB (this process: install and verify)\n";
     return 0;
 }

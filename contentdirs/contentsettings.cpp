@@ -282,13 +282,12 @@ void migrateValue(const QString &application, const QString &key, ValueType type
 {
     QVariant nativeValue;
     {
-        const QSettings native(QSettings::NativeFormat, QSettings::UserScope,
-                               Stores::organization(), application);
+        const Stores::UserStore native(application, QSettings::NativeFormat);
         nativeValue = readAs(native, key, type);
     }
     if (isEmptyValue(nativeValue, type))
         return;
-    QSettings ini(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), application);
+    Stores::UserStore ini(application);
     if (isEmptyValue(readAs(ini, key, type), type))
         ini.setValue(key, nativeValue);
 }

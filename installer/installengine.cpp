@@ -127,12 +127,16 @@ private:
     qint64 m_total = 0;
     QString m_mediaFolder;
     QByteArray m_buffer;
-    QElapsedTimer m_timer;
+    // Install time, by the host's clock: the user's time at a prompt or
+    // message is not counted.
+    qint64 m_startMs = 0;
+    qint64 elapsedMs() const { return m_host.workClockMs() - m_startMs; }
+    bool m_severalDiscs = false;
 };
 
 bool InstallEngine::Run::exec()
 {
-    m_timer.start();
+    m_startMs = m_host.workClockMs();
     m_host.beginRun();
     m_host.processEvents();
     recoverInterruptedRun();
@@ -141,6 +145,7 @@ bool InstallEngine::Run::exec()
         return failCorrupt(QCoreApplication::translate("InstallerWizard", "The package description is inconsistent"));
     for (qint64 size : m_job.containerSizes)
         m_total += size;
+    m_severalDiscs = m_job.discNames.count(m_job.discNames.value(0)) != m_job.discNames.size();
     m_host.setProgressRange(0, ProgressMaximum);
     m_host.processEvents();
 
@@ -203,7 +208,7 @@ bool InstallEngine::Run::exec()
 
     m_rollBack.discard();
     m_host.setProgressValue(m_host.progressMaximum());
-    m_host.setTimeText(elapsedText(m_timer.elapsed()));
+    m_host.setTimeText(elapsedText(elapsedMs()));
     return true;
 }
 
@@ -415,7 +420,7 @@ void InstallEngine::Run::updateProgress()
             clearTimeText();
         return;
     }
-    const QString text = estimateText(m_timer.elapsed(), m_total, m_done, m_discRemaining);
+    const QString text = estimateText(elapsedMs(), m_total, m_done, m_severalDiscs ? m_discRemaining : -1);
     if (text != m_host.timeText())
         m_host.setTimeText(text);
 }
@@ -515,6 +520,14 @@ bool InstallEngine::Run::failWrite(const QString &reason)
     return endUnsuccessfully();
 }
 
+qint64 InstallHost::workClockMs() const
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+
 InstallEngine::InstallEngine(const InstallJob &job, InstallRecord &record, InstallHost &host)
     : m_job(job), m_record(record), m_host(host), m_opener(openFlakedFile)
 {
@@ -578,7 +591,9 @@ QString InstallEngine::estimateText(qint64 elapsedMs, qint64 total, qint64 done,
     const qint64 totalEstimate = scaled(elapsedMs, total - done, done);
     if (totalEstimate > DayMs)
         return QString();
+    const QString text = fillTime(QCoreApplication::translate("InstallerWizard", "ETA:   Total: %1:%2:%3"), totalEstimate);
+    if (discRemaining < 0)
+        return text;
     const qint64 discEstimate = scaled(elapsedMs, discRemaining, done);
-    return fillTime(QCoreApplication::translate("InstallerWizard", "ETA:   Total: %1:%2:%3"), totalEstimate)
-           + fillTime(QCoreApplication::translate("InstallerWizard", "   This disc: %1:%2:%3"), discEstimate);
+    return text + fillTime(QCoreApplication::translate("InstallerWizard", "   This disc: %1:%2:%3"), discEstimate);
 }

@@ -68,6 +68,12 @@ public:
 
     virtual QString timeText() const = 0;
     virtual void setTimeText(const QString &text) = 0;
+
+    // Monotonic milliseconds that time the install for its estimates. A host
+    // that asks the user lets this clock stand still meanwhile: waiting for
+    // an answer says nothing about how long the copying takes. By default a
+    // steady timer.
+    virtual qint64 workClockMs() const;
 };
 
 // Copies every container of a job into the destination, writing each output
@@ -104,6 +110,7 @@ public:
     // The time line at the end of a successful run.
     static QString elapsedText(qint64 elapsedMs);
     // The time line while copying; empty when the whole estimate exceeds a day.
+    // A discRemaining below 0 leaves out the disc's own estimate (one-disc packages).
     static QString estimateText(qint64 elapsedMs, qint64 total, qint64 done, qint64 discRemaining);
 
 private:

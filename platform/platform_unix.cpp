@@ -84,6 +84,18 @@ qint64 readFileHead(const QString &path, char *buffer, qint64 size)
     return total;
 }
 
+QString userLogFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/" STOWKIT_ORGANIZATION);
+}
+
+void prepareCommandLineRun()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 void bringToFront(QWidget *window)
 {
     if (!window)

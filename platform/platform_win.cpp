@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QWidget>
 
+#include <cstdio>
 #include <windows.h>
 #include <shlobj.h>
 
@@ -82,6 +83,25 @@ qint64 readFileHead(const QString &path, char *buffer, qint64 size)
     }
     CloseHandle(h);
     return total;
+}
+
+QString userLogFolder()
+{
+    wchar_t path[MAX_PATH + 1] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_LOCAL_APPDATA, FALSE))
+        return QString();
+    return QDir::fromNativeSeparators(QString::fromWCharArray(path)) + QStringLiteral("/" STOWKIT_ORGANIZATION);
+}
+
+void prepareCommandLineRun()
+{
+    // Output already redirected by the caller (a pipe or a file) is used as
+    // it is; otherwise write to the console of the command prompt, if any.
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
 }
 
 void bringToFront(QWidget *window)
