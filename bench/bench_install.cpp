@@ -203,14 +203,22 @@ bool extractFlac(const QString &container, const QString &flacPath)
 class BenchHost : public InstallHost
 {
 public:
-    QWidget *dialogParent() override { return nullptr; }
+    Dialogs::StandardButton critical(const QString &, const QString &, Dialogs::StandardButtons) override
+    {
+        return Dialogs::Abort;
+    }
+    QString getText(const QString &, const QString &, const QString &, bool *ok) override
+    {
+        *ok = false;
+        return QString();
+    }
     void addLogEntry(const QString &line) override
     {
         log.append(line);
         processEvents();
         processEvents();
     }
-    void btnStop_clicked() override {}
+    void confirmStop() override {}
     bool abortRequested() const override { return abort; }
     void setAbortRequested() override { abort = true; }
     void processEvents() override { QCoreApplication::processEvents(); }

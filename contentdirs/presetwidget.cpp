@@ -313,10 +313,10 @@ void PresetWidget::deletePreset(int p)
     if (p < 0 || p >= names.size())
         return;
     const QString name = names.at(p);
-    const QMessageBox::StandardButton answer =
+    const Dialogs::StandardButton answer =
         Dialogs::question(this, tr("Confirmation"), tr("Are you sure to delete preset %1 ?").arg(name),
-                          QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+                          Dialogs::Yes | Dialogs::No);
+    if (answer != Dialogs::Yes)
         return;
     presets.remove(name);
     storePresets();

@@ -225,7 +225,7 @@ void WScanTool::storeFolderField(QSettings &store, QLineEdit *field, const QStri
         return;
     const QFileInfo folder(text.trimmed());
     if (!folder.isDir()) {
-        Dialogs::warning(this, tr("Warning"), missingText, QMessageBox::Ok);
+        Dialogs::warning(this, tr("Warning"), missingText, Dialogs::Ok);
         return;
     }
     const QString canonical = folder.canonicalFilePath();
@@ -510,7 +510,7 @@ void WScanTool::on_btnRescan_clicked()
     else if (after != before)
         text = tr("Scanning completed successfully.\n\nShelfwarden found changes in volume locations.");
     if (!text.isEmpty())
-        Dialogs::information(this, tr("Information"), text, QMessageBox::Ok);
+        Dialogs::information(this, tr("Information"), text, Dialogs::Ok);
 }
 
 void WScanTool::runUpdates(QStringList fileList)
@@ -559,7 +559,7 @@ void WScanTool::on_btnRemove_clicked()
         rows.append(dirlist->currentItem());
     if (rows.isEmpty()) {
         Dialogs::information(this, tr("Information"), tr("No folder was selected."),
-                             QMessageBox::Ok);
+                             Dialogs::Ok);
         return;
     }
 

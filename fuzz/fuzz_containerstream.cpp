@@ -16,9 +16,21 @@ namespace {
 class Host : public InstallHost
 {
 public:
-    QWidget *dialogParent() override { return nullptr; }
+    // Every prompt is dismissed: Cancel, Abort, No or Ok, and input refused.
+    Dialogs::StandardButton critical(const QString &, const QString &, Dialogs::StandardButtons buttons) override
+    {
+        return buttons.testFlag(Dialogs::Cancel) ? Dialogs::Cancel
+             : buttons.testFlag(Dialogs::Abort)  ? Dialogs::Abort
+             : buttons.testFlag(Dialogs::No)     ? Dialogs::No
+                                                 : Dialogs::Ok;
+    }
+    QString getText(const QString &, const QString &, const QString &, bool *ok) override
+    {
+        *ok = false;
+        return QString();
+    }
     void addLogEntry(const QString &) override {}
-    void btnStop_clicked() override { m_abort = true; }
+    void confirmStop() override { m_abort = true; }
     bool abortRequested() const override { return m_abort; }
     void setAbortRequested() override { m_abort = true; }
     void processEvents() override {}
@@ -36,23 +48,11 @@ private:
     int m_value = -1;
 };
 
-// Every dialog is dismissed: Cancel, No or Ok, and input dialogs refused.
-Dialogs::Answer dismiss(const Dialogs::Call &call)
-{
-    Dialogs::Answer a;
-    a.button = call.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
-             : call.buttons.testFlag(QMessageBox::Abort)  ? QMessageBox::Abort
-             : call.buttons.testFlag(QMessageBox::No)     ? QMessageBox::No
-                                                          : QMessageBox::Ok;
-    return a;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     FuzzSupport::initialise();
-    Dialogs::setResponder(dismiss);
     return 0;
 }
 

@@ -316,12 +316,12 @@ bool DestinationPage::validatePage()
         const qint64 free = qMax<qint64>(0, Platform::freeDiskSpace(w->destinationDir));
         if (free < qint64(m_installedSize) * 1048576) {
             const double freeMB = double(free) / 1048576;
-            const QMessageBox::StandardButton answer = Dialogs::warning(
+            const Dialogs::StandardButton answer = Dialogs::warning(
                 this, tr("Attention"),
                 tr("The destination directory doesn't have\nenough free space for the installation.\n    %1 (%2 free, needed %3 more)\n\nPlease press Ok and specify a different directory.")
                     .arg(QDir::toNativeSeparators(w->destinationDir), sizeText(freeMB), sizeText(m_installedSize - freeMB)),
-                QMessageBox::Ok | QMessageBox::Ignore);
-            if (answer != QMessageBox::Ignore) {
+                Dialogs::Ok | Dialogs::Ignore);
+            if (answer != Dialogs::Ignore) {
                 leFolder->setFocus();
                 return false;
             }

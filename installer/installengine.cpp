@@ -1,6 +1,5 @@
 #include "installengine.h"
 
-#include "dialogs.h"
 #include "readaheaddevice.h"
 #include "qflakedfile.h"
 #include "scramble.h"
@@ -316,12 +315,11 @@ bool InstallEngine::Run::findContainer()
                                   "Please put %1 that contains %2 to the following location\n"
                                   "and press Ok to continue.")
                                   .arg(disc, native(container));
-        const QString answer = Dialogs::getText(m_host.dialogParent(), disc, label, QLineEdit::Normal,
-                                                native(m_mediaFolder), &ok);
+        const QString answer = m_host.getText(disc, label, native(m_mediaFolder), &ok);
         if (ok) {
             m_mediaFolder = QDir::fromNativeSeparators(answer);
         } else {
-            m_host.btnStop_clicked();
+            m_host.confirmStop();
             if (m_host.abortRequested()) {
                 return endUnsuccessfully();
             }
@@ -435,12 +433,11 @@ bool InstallEngine::Run::openOutput(const QString &path)
                 .arg(native(path))
             + supportLink()
             + mediaAdvice(m_inputName);
-        const auto button = Dialogs::critical(m_host.dialogParent(),
-                                              QCoreApplication::translate("InstallerWizard", "Error"), text,
-                                              QMessageBox::Retry | QMessageBox::Abort);
-        if (button == QMessageBox::Retry)
+        const auto button = m_host.critical(QCoreApplication::translate("InstallerWizard", "Error"), text,
+                                            Dialogs::Retry | Dialogs::Abort);
+        if (button == Dialogs::Retry)
             continue;
-        m_host.btnStop_clicked();
+        m_host.confirmStop();
         if (m_host.abortRequested()) {
             return endUnsuccessfully();
         }
@@ -510,9 +507,8 @@ bool InstallEngine::Run::endUnsuccessfully()
 
 bool InstallEngine::Run::failCorrupt()
 {
-    Dialogs::critical(m_host.dialogParent(), QCoreApplication::translate("InstallerWizard", "Fatal error"),
-                      QCoreApplication::translate("InstallerWizard", "File is invalid or corrupt."),
-                      QMessageBox::Ok);
+    m_host.critical(QCoreApplication::translate("InstallerWizard", "Fatal error"),
+                    QCoreApplication::translate("InstallerWizard", "File is invalid or corrupt."), Dialogs::Ok);
     m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Fatal error"));
     return endUnsuccessfully();
 }
@@ -529,18 +525,17 @@ bool InstallEngine::Run::failRead()
             "persistent error\ncontact ")
         + supportLink()
         + mediaAdvice(m_inputName);
-    Dialogs::critical(m_host.dialogParent(), QCoreApplication::translate("InstallerWizard", "Error"), text,
-                      QMessageBox::Ok);
+    m_host.critical(QCoreApplication::translate("InstallerWizard", "Error"), text, Dialogs::Ok);
     m_host.setAbortRequested();
     return endUnsuccessfully();
 }
 
 bool InstallEngine::Run::failWrite()
 {
-    Dialogs::critical(m_host.dialogParent(), QCoreApplication::translate("InstallerWizard", "Error"),
-                      QCoreApplication::translate("InstallerWizard",
-                                                  "Cannot write output data\nDisk is full or inaccessible for writing."),
-                      QMessageBox::Ok);
+    m_host.critical(QCoreApplication::translate("InstallerWizard", "Error"),
+                    QCoreApplication::translate("InstallerWizard",
+                                                "Cannot write output data\nDisk is full or inaccessible for writing."),
+                    Dialogs::Ok);
     m_host.setAbortRequested();
     return endUnsuccessfully();
 }

@@ -1,6 +1,8 @@
 #ifndef INSTALLENGINE_H
 #define INSTALLENGINE_H
 
+#include "dialogs.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -10,7 +12,6 @@
 #include <memory>
 
 class QIODevice;
-class QWidget;
 
 // What one install run copies: the package description's container lists
 // and where they go.
@@ -40,11 +41,16 @@ class InstallHost
 public:
     virtual ~InstallHost() = default;
 
-    virtual QWidget *dialogParent() = 0;
+    // The engine's prompts. The wizard shows them as message boxes over its
+    // window; tests answer them through the dialog seam.
+    virtual Dialogs::StandardButton critical(const QString &title, const QString &text,
+                                             Dialogs::StandardButtons buttons) = 0;
+    // An input dialog; *ok tells whether it was accepted.
+    virtual QString getText(const QString &title, const QString &label, const QString &text, bool *ok) = 0;
     // Appends a log line, shows it on the status line and lets the event loop run twice.
     virtual void addLogEntry(const QString &line) = 0;
     // The Stop button's confirmation; sets the abort flag when the user says Yes.
-    virtual void btnStop_clicked() = 0;
+    virtual void confirmStop() = 0;
     virtual bool abortRequested() const = 0;
     virtual void setAbortRequested() = 0;
     virtual void processEvents() = 0;

@@ -148,7 +148,7 @@ public:
 };
 
 void compareCall(const Dialogs::Call &call, Dialogs::Kind kind, const QString &title, const QString &text,
-                 QMessageBox::StandardButtons buttons)
+                 Dialogs::StandardButtons buttons)
 {
     QCOMPARE(int(call.kind), int(kind));
     QCOMPARE(call.title, title);
@@ -366,7 +366,7 @@ void tst_InstallEngine::cancelLocation()
     p.addContainer(QStringLiteral("Later"), QStringLiteral("c2.dat"), QStringLiteral("Disc 2"), d, d.size());
 
     p.dialogs.answerText(QString(), false);
-    p.dialogs.answerButton(confirm ? QMessageBox::Yes : QMessageBox::No);
+    p.dialogs.answerButton(confirm ? Dialogs::Yes : Dialogs::No);
     if (!confirm)
         p.dialogs.answerText(p.media + "/Later");
 
@@ -376,7 +376,7 @@ void tst_InstallEngine::cancelLocation()
     QCOMPARE(calls.size(), confirm ? 2 : 3);
     QCOMPARE(int(calls.at(0).kind), int(Dialogs::Kind::GetText));
     compareCall(calls.at(1), Dialogs::Kind::Question, QStringLiteral("Confirmation"), ConfirmText,
-                QMessageBox::Yes | QMessageBox::No);
+                Dialogs::Yes | Dialogs::No);
     QCOMPARE(p.record.installedFiles, QStringList(p.dest + "/f.bin"));
     QCOMPARE(p.host.abort, confirm);
     if (confirm) {
@@ -410,10 +410,10 @@ void tst_InstallEngine::stopDuringCopy()
     p.host.onEvents = [&] {
         if (!pressed && QFileInfo(p.dest + "/big.bin").size() > 0) {
             pressed = true;
-            p.host.btnStop_clicked();
+            p.host.confirmStop();
         }
     };
-    p.dialogs.answerButton(confirm ? QMessageBox::Yes : QMessageBox::No);
+    p.dialogs.answerButton(confirm ? Dialogs::Yes : Dialogs::No);
 
     QCOMPARE(p.run(), !confirm);
     QVERIFY(pressed);
@@ -442,7 +442,7 @@ void tst_InstallEngine::writeFailure()
     QVERIFY(!p.run());
     QCOMPARE(p.dialogs.calls().size(), 1);
     compareCall(p.dialogs.calls().at(0), Dialogs::Kind::Critical, QStringLiteral("Error"), WriteFailText,
-                QMessageBox::Ok);
+                Dialogs::Ok);
     QVERIFY(p.host.abort);
     QVERIFY(p.host.time.isEmpty());
     QCOMPARE(p.record.installedFiles, QStringList(QStringLiteral("/dev/full")));
@@ -479,10 +479,10 @@ void tst_InstallEngine::outputCannotBeOpened()
             fix = true;
             continue;
         }
-        const auto button = k == 'R' ? QMessageBox::Retry
-                          : k == 'A' ? QMessageBox::Abort
-                          : k == 'Y' ? QMessageBox::Yes
-                                     : QMessageBox::No;
+        const auto button = k == 'R' ? Dialogs::Retry
+                          : k == 'A' ? Dialogs::Abort
+                          : k == 'Y' ? Dialogs::Yes
+                                     : Dialogs::No;
         if (fix) {
             p.dialogs.answerWith([&, button](const Dialogs::Call &) {
                 QFile::remove(p.dest + "/Blocked");
@@ -505,7 +505,7 @@ void tst_InstallEngine::outputCannotBeOpened()
     compareCall(calls.at(0), Dialogs::Kind::Critical, QStringLiteral("Error"),
                 openFailText(QDir::toNativeSeparators(output),
                              QDir::toNativeSeparators(p.containerPath(QStringLiteral("DVD1"), QStringLiteral("c.dat")))),
-                QMessageBox::Retry | QMessageBox::Abort);
+                Dialogs::Retry | Dialogs::Abort);
     QCOMPARE(p.host.log.at(2), QStringLiteral("Error writing ") + QDir::toNativeSeparators(output));
     // The folder it tried to create is listed even though that failed.
     QCOMPARE(p.record.createdDirs, QStringList(p.dest + "/Blocked"));
@@ -544,7 +544,7 @@ void tst_InstallEngine::readFailure()
     QCOMPARE(p.dialogs.calls().size(), 1);
     compareCall(p.dialogs.calls().at(0), Dialogs::Kind::Critical, QStringLiteral("Error"),
                 readFailText(QDir::toNativeSeparators(p.containerPath(QStringLiteral("DVD1"), QStringLiteral("c.dat")))),
-                QMessageBox::Ok);
+                Dialogs::Ok);
     QVERIFY(p.host.abort);
     QVERIFY(p.host.time.isEmpty());
     QCOMPARE(p.record.installedFiles, QStringList(p.dest + "/a.bin"));
@@ -563,7 +563,7 @@ void tst_InstallEngine::truncatedLastContainer()
     QCOMPARE(p.dialogs.calls().size(), 1);
     compareCall(p.dialogs.calls().at(0), Dialogs::Kind::Critical, QStringLiteral("Error"),
                 readFailText(QDir::toNativeSeparators(p.containerPath(QStringLiteral("DVD1"), QStringLiteral("c.dat")))),
-                QMessageBox::Ok);
+                Dialogs::Ok);
     QVERIFY(p.host.abort);
     QCOMPARE(p.record.installedFiles, QStringList(p.dest + "/a.bin"));
 }
@@ -611,7 +611,7 @@ void tst_InstallEngine::corruptContainer()
 
     QCOMPARE(p.dialogs.calls().size(), 1);
     compareCall(p.dialogs.calls().at(0), Dialogs::Kind::Critical, QStringLiteral("Fatal error"), CorruptText,
-                QMessageBox::Ok);
+                Dialogs::Ok);
     QCOMPARE(p.host.log.last(), QStringLiteral("Fatal error"));
     QVERIFY(!p.host.abort);
     QVERIFY(p.host.time.isEmpty());
@@ -638,7 +638,7 @@ void tst_InstallEngine::containerCannotBeOpened()
     QCOMPARE(opened, QStringList(p.containerPath(QStringLiteral("DVD1"), QStringLiteral("c.dat"))));
     QCOMPARE(p.dialogs.calls().size(), 1);
     compareCall(p.dialogs.calls().at(0), Dialogs::Kind::Critical, QStringLiteral("Fatal error"), CorruptText,
-                QMessageBox::Ok);
+                Dialogs::Ok);
     QCOMPARE(p.host.log, QStringList({QStringLiteral("Processing c.dat of Disc 1"), QStringLiteral("Fatal error")}));
     QVERIFY(!p.host.abort);
 }
@@ -671,7 +671,7 @@ void tst_InstallEngine::inconsistentJob()
     QVERIFY(!p.run());
     QCOMPARE(p.dialogs.calls().size(), 1);
     compareCall(p.dialogs.calls().at(0), Dialogs::Kind::Critical, QStringLiteral("Fatal error"), CorruptText,
-                QMessageBox::Ok);
+                Dialogs::Ok);
     QVERIFY(p.record.installedFiles.isEmpty());
     QCOMPARE(filesBelow(p.dest), QStringList());
 }

@@ -255,7 +255,7 @@ void tst_InstallFlow::stopConfirmedMidInstall()
                 QTRY_COMPARE(m_dialogs->calls().size(), 1);
             }
         });
-        m_dialogs->answerButton(QMessageBox::Yes);
+        m_dialogs->answerButton(Dialogs::Yes);
         startInstall(w, package, destination);
         QTRY_COMPARE_WITH_TIMEOUT(w.progressPage->title(), QStringLiteral("Installation was incomplete"), 60000);
 
@@ -322,7 +322,7 @@ void tst_InstallFlow::stopDeclinedGoesOn()
             w.progressPage->btnStop->click();
         }
     });
-    m_dialogs->answerButton(QMessageBox::No);
+    m_dialogs->answerButton(Dialogs::No);
     startInstall(w, package, m_dir->path() + QStringLiteral("/Library"));
     QTRY_VERIFY_WITH_TIMEOUT(w.button(QWizard::FinishButton)->isEnabled(), 60000);
     QVERIFY(pressed);

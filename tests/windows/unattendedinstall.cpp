@@ -32,7 +32,7 @@ int main(int argc, char **argv)
         ++asked;
         std::fprintf(stderr, "dialog: %s: %s\n", qPrintable(call.title), qPrintable(call.text));
         Dialogs::Answer answer;
-        answer.button = call.defaultButton != QMessageBox::NoButton ? call.defaultButton : QMessageBox::Ok;
+        answer.button = call.defaultButton != Dialogs::NoButton ? call.defaultButton : Dialogs::Ok;
         return answer;
     });
     const bool installed = installOnePackage(args.at(1), args.at(2));
