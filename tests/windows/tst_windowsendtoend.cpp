@@ -71,7 +71,7 @@ private:
     int runWine(const QStringList &arguments, QString *output, int timeoutMs = 600000);
     int run(const QString &program, const QStringList &arguments, QString *output)
     {
-        return runWine(QStringList{QStringLiteral("C:/StowKit/") + program} + arguments, output);
+        return runWine(QStringList{QStringLiteral("C:\\StowKit\\") + program} + arguments, output);
     }
     QString driveC(const QString &path) const
     {
@@ -204,6 +204,7 @@ void tst_WindowsEndToEnd::initTestCase()
     for (auto it = m_source.constBegin(); it != m_source.constEnd(); ++it)
         QVERIFY(writeFile(driveC(QStringLiteral("source/")) + it.key(), it.value()));
     QVERIFY(writeFile(driveC(QStringLiteral("licence.txt")), "Use it well.\n"));
+    QVERIFY(QDir().mkpath(driveC(QStringLiteral("Samples"))));
     m_volumes.sort();
 }
 
@@ -248,8 +249,11 @@ void tst_WindowsEndToEnd::installUnattended()
 
     // Registered as a content folder, and the installer's own rescan listed the volumes.
     QSettings dirs(appData() + QStringLiteral("/PXO/pxodirs_dwk.ini"), QSettings::IniFormat);
-    QVERIFY2(dirs.value(QStringLiteral("bankdirs")).toStringList().contains(Destination),
-             qPrintable(dirs.value(QStringLiteral("bankdirs")).toStringList().join(QLatin1Char('|'))));
+    const QStringList bankdirs = dirs.value(QStringLiteral("bankdirs")).toStringList();
+    bool registered = false;
+    for (const QString &folder : bankdirs)
+        registered = registered || QDir::fromNativeSeparators(folder) == Destination;
+    QVERIFY2(registered, qPrintable(bankdirs.join(QLatin1Char('|'))));
 }
 
 void tst_WindowsEndToEnd::installedFilesUnscrambleToSource()
