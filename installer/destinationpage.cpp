@@ -147,7 +147,7 @@ void DestinationPage::reloadDirs()
         if (!QFileInfo(fallback).isDir())
             QDir().mkpath(fallback);
         auto roomPackValue = [&](const QString &application, const QString &key) {
-            QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), application);
+            Stores::UserStore s(application);
             return QDir::toNativeSeparators(s.value(key, fallback).toString());
         };
         dirs << roomPackValue(QStringLiteral("Sarvok Orvik Pro"), QStringLiteral("orvik/roompackFolder"));
@@ -158,7 +158,7 @@ void DestinationPage::reloadDirs()
                 dirs << candidate;
         }
     } else {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), Stores::dirs());
+        Stores::UserStore s(Stores::dirs());
         dirs = Stores::readStringList(s, Keys::bankDirs());
         decodeLegacyList(dirs);
     }
@@ -175,7 +175,7 @@ void DestinationPage::reloadDirs()
         if (index >= 0)
             comboDirs->setCurrentIndex(index);
     } else {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), QStringLiteral("pxofrontend"));
+        Stores::UserStore s(Stores::frontend());
         const QString last = s.value(isRoomPack() ? QStringLiteral("lastOrvikRoomPackInstallDir")
                                                   : QStringLiteral("lastInstallDir")).toString();
         if (!last.isEmpty()) {
@@ -246,6 +246,35 @@ void DestinationPage::btnBrowse_clicked()
         leFolder->setText(QDir::toNativeSeparators(chosen));
 }
 
+bool DestinationPage::createMissingLevels(const QString &folder, QString *created)
+{
+    // The suggested folder may lie several levels below the nearest folder
+    // that exists (the company folder is made by the first install). Each
+    // level made here goes into createdDirs, so that the roll-back removes it.
+    created->clear();
+    QString existing = QDir::cleanPath(folder);
+    QStringList missing;
+    while (QFileInfo(existing).canonicalFilePath().isEmpty()) {
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        // Above "//server/share" there is no folder to create anything in.
+        if (slash < 0 || (existing.startsWith(QLatin1String("//")) && existing.count(QLatin1Char('/')) <= 3))
+            return true;
+        missing.prepend(existing.mid(slash + 1));
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+        if (existing.endsWith(QLatin1Char(':')))
+            existing += QLatin1Char('/');
+    }
+    QString current = QFileInfo(existing).canonicalFilePath();
+    for (const QString &level : qAsConst(missing)) {
+        if (level.isEmpty() || !QDir(current).mkdir(level))
+            return false;
+        current = QFileInfo(current + QLatin1Char('/') + level).canonicalFilePath();
+        installer()->createdDirs.append(current);
+    }
+    *created = current;
+    return true;
+}
+
 bool DestinationPage::validatePage()
 {
     InstallerWizard *w = installer();
@@ -261,6 +290,16 @@ bool DestinationPage::validatePage()
 
     if (entered.isEmpty()) {
         Dialogs::warning(this, tr("Validation"), tr("You have to browse to a folder before continuing."));
+        return false;
+    }
+    // A relative name would be taken from whatever folder Setup happens to
+    // run in, which the user cannot see.
+    if (QDir::isRelativePath(QDir::fromNativeSeparators(entered))) {
+        Dialogs::warning(this, tr("Validation"), tr("Please enter the full path of the folder, not only its name."));
+        if (!existingChoice) {
+            leFolder->setFocus();
+            leFolder->selectAll();
+        }
         return false;
     }
 
@@ -285,7 +324,12 @@ bool DestinationPage::validatePage()
         const int slash = path.lastIndexOf(QLatin1Char('/'));
         const QString parentPath = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
         const QString name = path.mid(slash + 1);
-        const QString parentCanonical = QFileInfo(parentPath).canonicalFilePath();
+        QString parentCanonical = QFileInfo(parentPath).canonicalFilePath();
+        if (parentCanonical.isEmpty() && !existingChoice && !name.isEmpty()
+            && !createMissingLevels(parentPath, &parentCanonical)) {
+            Dialogs::warning(this, tr("Validation"), tr("Cannot create a new folder."));
+            return false;
+        }
         if (parentCanonical.isEmpty()) {
             Dialogs::warning(this, tr("Validation"), existingChoice ? tr("This folder is not available.")
                                                                     : tr("Folders can only be created inside existing folders."));
@@ -329,7 +373,7 @@ bool DestinationPage::validatePage()
     }
 
     {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), QStringLiteral("pxofrontend"));
+        Stores::UserStore s(Stores::frontend());
         s.setValue(isRoomPack() ? QStringLiteral("lastOrvikRoomPackInstallDir") : QStringLiteral("lastInstallDir"),
                    w->destinationDir);
     }
@@ -340,9 +384,30 @@ bool DestinationPage::validatePage()
     const QString summary = tr("Destination location:")
         + QStringLiteral("\n        %1\n\n").arg(QDir::toNativeSeparators(w->destinationDir))
         + tr("Module size:") + QStringLiteral("\n        %1\n\n").arg(sizeText(m_installedSize))
-        + tr("Installed components:") + QStringLiteral("\n%1\n").arg(components);
+        + tr("Installed components:") + QStringLiteral("\n%1\n").arg(components)
+        + replaceNotice();
     emit status(summary);
     return true;
+}
+
+// A re-install replaces files: the ready page says so before Install is pressed.
+QString DestinationPage::replaceNotice() const
+{
+    const InstallerWizard *w = installer();
+    InstallJob job;
+    job.mediaDir = w->mediaDir;
+    job.destinationDir = w->destinationDir;
+    job.containerFiles = w->containerFiles;
+    job.discNames = w->discNames;
+    job.containerSizes = w->containerSizes;
+    const InstallEngine::ExistingInstall existing = InstallEngine::existingInstall(job);
+    if (existing.files == 0)
+        return QString();
+    return QStringLiteral("\n") + tr("Already installed:") + QStringLiteral("\n        ")
+           + tr("Files already in %1: %2. Files of this package in it will be replaced.")
+                 .arg(QDir::toNativeSeparators(existing.folder))
+                 .arg(existing.files)
+           + QStringLiteral("\n");
 }
 
 void DestinationPage::addInstallPath()
@@ -356,7 +421,7 @@ void DestinationPage::addInstallPath()
             { "Sarvok Orvik", "DataFolder" },
         };
         for (const auto &setting : settings) {
-            QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), QLatin1String(setting.application));
+            Stores::UserStore s(QLatin1String(setting.application));
             s.setValue(QLatin1String(setting.key), w->destinationDir);
         }
     } else {

@@ -29,6 +29,9 @@ struct InstallJob
 struct InstallRecord
 {
     QStringList installedFiles;
+    // Files that existed and were moved aside before this run overwrote them
+    // (see InstallRollBack); a roll-back puts them back.
+    QStringList keptFiles;
     QStringList createdDirs;
     QStringList contentDirs;
     QHash<QString, bool> contentDirSeen;
@@ -65,6 +68,12 @@ public:
 
     virtual QString timeText() const = 0;
     virtual void setTimeText(const QString &text) = 0;
+
+    // Monotonic milliseconds that time the install for its estimates. A host
+    // that asks the user lets this clock stand still meanwhile: waiting for
+    // an answer says nothing about how long the copying takes. By default a
+    // steady timer.
+    virtual qint64 workClockMs() const;
 };
 
 // Copies every container of a job into the destination, writing each output
@@ -86,9 +95,22 @@ public:
     // true when every container was installed; false when aborted or failed.
     bool run();
 
+    // What installing the job would find already there: the package's folder
+    // (the first folder of its first entry, read from the first container)
+    // and how many files that folder below the destination already holds.
+    // No folder when the container cannot be found or read, or when its first
+    // entry lies directly in the destination.
+    struct ExistingInstall
+    {
+        QString folder; // absolute
+        int files = 0;
+    };
+    static ExistingInstall existingInstall(const InstallJob &job);
+
     // The time line at the end of a successful run.
     static QString elapsedText(qint64 elapsedMs);
     // The time line while copying; empty when the whole estimate exceeds a day.
+    // A discRemaining below 0 leaves out the disc's own estimate (one-disc packages).
     static QString estimateText(qint64 elapsedMs, qint64 total, qint64 done, qint64 discRemaining);
 
 private:

@@ -139,6 +139,14 @@ bool InstallerWizard::loadPackage(const QByteArray &fileContent)
     return true;
 }
 
+void InstallerWizard::setPackagePosition(int number, int count)
+{
+    packageNumber = number;
+    packageCount = count;
+    if (count > 1)
+        setWindowTitle(windowTitle() + tr("(package %1 of %2)").arg(number).arg(count));
+}
+
 Dialogs::StandardButton InstallerWizard::critical(const QString &title, const QString &text,
                                                   Dialogs::StandardButtons buttons)
 {
@@ -205,6 +213,12 @@ QString InstallerWizard::timeText() const
 void InstallerWizard::setTimeText(const QString &text)
 {
     progressPage->labelTime->setText(text);
+}
+
+qint64 InstallerWizard::workClockMs() const
+{
+    // Every prompt, message and the Stop question go through the dialog seam.
+    return Dialogs::workTimeMs();
 }
 
 void InstallerWizard::addLogEntry(const QString &text)

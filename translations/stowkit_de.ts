@@ -26,7 +26,7 @@
     </message>
     <message>
         <source>&amp;Manage...</source>
-        <translation>Ver&amp;walten...</translation>
+        <translation>Verw&amp;alten...</translation>
     </message>
     <message>
         <source>New &amp;folder</source>
@@ -133,6 +133,18 @@ Bitte klicken Sie auf OK und geben Sie einen anderen Ordner an.</translation>
     <message>
         <source>Adding path to repository...</source>
         <translation>Pfad wird in die Inhaltsliste aufgenommen...</translation>
+    </message>
+    <message>
+        <source>Please enter the full path of the folder, not only its name.</source>
+        <translation>Bitte geben Sie den vollständigen Pfad des Ordners an, nicht nur seinen Namen.</translation>
+    </message>
+    <message>
+        <source>Already installed:</source>
+        <translation>Bereits installiert:</translation>
+    </message>
+    <message>
+        <source>Files already in %1: %2. Files of this package in it will be replaced.</source>
+        <translation>Dateien bereits in %1: %2. Dateien dieses Pakets darin werden ersetzt.</translation>
     </message>
 </context>
 <context>
@@ -412,6 +424,52 @@ Mit den übrigen Paketen fortfahren?</translation>
         <source>Installation is finished, however some packages were not installed.</source>
         <translation>Die Installation ist abgeschlossen, einige Pakete wurden jedoch nicht installiert.</translation>
     </message>
+    <message>
+        <source>(package %1 of %2)</source>
+        <translation>(Paket %1 von %2)</translation>
+    </message>
+    <message>
+        <source>Not installed:
+%1</source>
+        <translation>Nicht installiert:
+%1</translation>
+    </message>
+    <message>
+        <source>The package description is inconsistent</source>
+        <translation>Die Paketbeschreibung ist widersprüchlich</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The package ends inside the file %1</source>
+        <translation>Das Paket endet mitten in der Datei %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened as a package data file</source>
+        <translation>%1 kann nicht als Paketdatei geöffnet werden</translation>
+    </message>
+    <message>
+        <source>%1 is invalid or corrupt: %2</source>
+        <translation>%1 ist ungültig oder beschädigt: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Restoring the files an interrupted installation replaced...</source>
+        <translation>Die von einer abgebrochenen Installation ersetzten Dateien werden wiederhergestellt...</translation>
+    </message>
+    <message>
+        <source>Restoring %1...</source>
+        <translation>%1 wird wiederhergestellt...</translation>
+    </message>
+    <message>
+        <source>%1 cannot be moved aside to keep it</source>
+        <translation>%1 kann nicht zur Sicherung beiseitegelegt werden</translation>
+    </message>
 </context>
 <context>
     <name>IntroPage</name>
@@ -507,7 +565,19 @@ Mit den übrigen Paketen fortfahren?</translation>
     </message>
     <message>
         <source>Press Finish to exit setup.</source>
-        <translation>Klicken Sie auf Fertigstellen, um das Setup zu verlassen.</translation>
+        <translation>Klicken Sie auf Abschließen, um das Setup zu verlassen.</translation>
+    </message>
+    <message>
+        <source>Press Quit button to go on with the remaining packages.</source>
+        <translation>Klicken Sie auf Beenden, um mit den übrigen Paketen fortzufahren.</translation>
+    </message>
+    <message>
+        <source>Going on with the next package...</source>
+        <translation>Weiter mit dem nächsten Paket...</translation>
+    </message>
+    <message>
+        <source>Restoring %1...</source>
+        <translation>%1 wird wiederhergestellt...</translation>
     </message>
 </context>
 <context>
@@ -739,7 +809,119 @@ Shelfwarden hat geänderte Speicherorte von Volumes gefunden.</translation>
         <translation>Soll die Voreinstellung %1 wirklich gelöscht werden?</translation>
     </message>
 </context>
+<context>
+    <name>ContainerWalker</name>
+    <message>
+        <source>The container cannot be read</source>
+        <translation>Der Container kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The container ends before the data the package description counts for it</source>
+        <translation>Der Container endet vor den Daten, die die Paketbeschreibung für ihn zählt</translation>
+    </message>
+    <message>
+        <source>The container ends inside an entry header</source>
+        <translation>Der Container endet mitten in einem Eintragskopf</translation>
+    </message>
+    <message>
+        <source>An entry header is invalid</source>
+        <translation>Ein Eintragskopf ist ungültig</translation>
+    </message>
+    <message>
+        <source>The entry &quot;%1&quot; has the negative size %2</source>
+        <translation>Der Eintrag „%1“ hat die negative Größe %2</translation>
+    </message>
+    <message>
+        <source>The entry &quot;%1&quot; cannot be installed: %2</source>
+        <translation>Der Eintrag „%1“ kann nicht installiert werden: %2</translation>
+    </message>
+    <message>
+        <source>No container is open</source>
+        <translation>Kein Container ist geöffnet</translation>
+    </message>
+    <message>
+        <source>The container holds %1 bytes more than the package description counts for it</source>
+        <translation>Der Container enthält %1 Bytes mehr, als die Paketbeschreibung für ihn zählt</translation>
+    </message>
+    <message>
+        <source>empty path</source>
+        <translation>leerer Pfad</translation>
+    </message>
+    <message>
+        <source>absolute path</source>
+        <translation>absoluter Pfad</translation>
+    </message>
+    <message>
+        <source>reserved folder name</source>
+        <translation>reservierter Ordnername</translation>
+    </message>
+    <message>
+        <source>path leaves the destination folder</source>
+        <translation>Pfad verlässt den Zielordner</translation>
+    </message>
+    <message>
+        <source>empty path component</source>
+        <translation>leerer Pfadbestandteil</translation>
+    </message>
+    <message>
+        <source>character not allowed in a file name</source>
+        <translation>in Dateinamen nicht erlaubtes Zeichen</translation>
+    </message>
+    <message>
+        <source>name ending in a dot or a blank</source>
+        <translation>Name endet mit einem Punkt oder Leerzeichen</translation>
+    </message>
+    <message>
+        <source>reserved device name</source>
+        <translation>reservierter Gerätename</translation>
+    </message>
+</context>
 
 
 
+<context>
+    <name>QFlakedFile</name>
+    <message>
+        <source>Cannot write the compressed stream</source>
+        <translation>Der komprimierte Datenstrom kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Cannot read the compressed stream</source>
+        <translation>Der komprimierte Datenstrom kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The compressed stream is damaged</source>
+        <translation>Der komprimierte Datenstrom ist beschädigt</translation>
+    </message>
+</context>
+<context>
+    <name>QPackedFile</name>
+    <message>
+        <source>Cannot start the packed stream</source>
+        <translation>Der gepackte Datenstrom kann nicht begonnen werden</translation>
+    </message>
+    <message>
+        <source>Cannot finish the packed stream</source>
+        <translation>Der gepackte Datenstrom kann nicht abgeschlossen werden</translation>
+    </message>
+    <message>
+        <source>The packed data is damaged</source>
+        <translation>Die gepackten Daten sind beschädigt</translation>
+    </message>
+</context>
+<context>
+    <name>Dialogs</name>
+    <message>
+        <source>&amp;Retry</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>&amp;Abort</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Ignore</source>
+        <translation>&amp;Ignorieren</translation>
+    </message>
+</context>
 </TS>

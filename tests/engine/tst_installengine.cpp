@@ -1,4 +1,6 @@
 #include "fakeinstallhost.h"
+#include "installedfiles.h"
+#include "audiolike.h"
 #include "containerwriter.h"
 #include "installengine.h"
 #include "qflakedfile.h"
@@ -56,16 +58,9 @@ QString openFailText(const QString &outputPath, const QString &fileName)
            + SupportLink + adviceText(fileName);
 }
 
-// Deterministic bytes that vary like sampled audio.
 QByteArray payload(int size, int seed)
 {
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 x = quint32(seed) * 2654435761u + 1;
-    for (int i = 0; i < size; ++i) {
-        x = x * 1103515245u + 12345u;
-        data[i] = char((i * (seed + 3) / 7) ^ (x >> 24 & 0x0F));
-    }
-    return data;
+    return audioLike(size, quint32(seed));
 }
 
 QByteArray entry(const QString &path, const QByteArray &data)
@@ -87,12 +82,7 @@ QByteArray forgedHeader(quint32 length, const QByteArray &pathBytes, qint64 size
 
 QByteArray installedContent(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    QByteArray data = f.readAll();
-    Scramble::unscrambleInstalled(data.data(), data.size(), 0);
-    return data;
+    return readInstalledFile(path);
 }
 
 // A package under a temporary folder: media/<disc folders>/containers, and dest/.
@@ -156,12 +146,17 @@ void compareCall(const Dialogs::Call &call, Dialogs::Kind kind, const QString &t
     QCOMPARE(call.buttons, buttons);
 }
 
+// Every file below dir but the roll-back's own (the run's list of created
+// files lives there until the roll-back or the end of the run).
 QStringList filesBelow(const QString &dir)
 {
     QStringList files;
     QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(dir).relativeFilePath(it.next()));
+    while (it.hasNext()) {
+        const QString file = QDir(dir).relativeFilePath(it.next());
+        if (!file.contains(QLatin1String(".stowmaster-rollback/")))
+            files.append(file);
+    }
     files.sort();
     return files;
 }
@@ -639,7 +634,12 @@ void tst_InstallEngine::containerCannotBeOpened()
     QCOMPARE(p.dialogs.calls().size(), 1);
     compareCall(p.dialogs.calls().at(0), Dialogs::Kind::Critical, QStringLiteral("Fatal error"), CorruptText,
                 Dialogs::Ok);
-    QCOMPARE(p.host.log, QStringList({QStringLiteral("Processing c.dat of Disc 1"), QStringLiteral("Fatal error")}));
+    // The box keeps its fixed text; the log names the container right before it.
+    QCOMPARE(p.host.log,
+             QStringList({QStringLiteral("Processing c.dat of Disc 1"),
+                          QDir::toNativeSeparators(p.containerPath(QStringLiteral("DVD1"), QStringLiteral("c.dat")))
+                              + QStringLiteral(" cannot be opened as a package data file"),
+                          QStringLiteral("Fatal error")}));
     QVERIFY(!p.host.abort);
 }
 
