@@ -22,8 +22,23 @@ std::function<qint64(const QString &)> &freeSpaceOverride()
     return f;
 }
 
+QString &lastErrorText()
+{
+    static thread_local QString text;
+    return text;
+}
+
 } // namespace
 
+void setLastError(const QString &text)
+{
+    lastErrorText() = text;
+}
+
+QString lastError()
+{
+    return lastErrorText();
+}
 
 // The registry stand-in keeps each key below HKEY_LOCAL_MACHINE as an INI
 // group path: backslashes separate sub keys there just as in the registry.
@@ -80,6 +95,7 @@ void setMachineRegistryFile(const QString &fileName)
 
 QString specialFolder(SpecialFolder which)
 {
+    clearLastError();
     const auto it = overrides().constFind(int(which));
     if (it != overrides().constEnd())
         return *it;
@@ -98,6 +114,7 @@ void clearSpecialFolderOverrides()
 
 qint64 freeDiskSpace(const QString &path)
 {
+    clearLastError();
     if (freeSpaceOverride())
         return freeSpaceOverride()(path);
     return systemFreeDiskSpace(path);
