@@ -363,14 +363,16 @@ void DestinationPage::addInstallPath()
         w->addLogEntry(tr("Adding path to repository..."));
         const QStringList paths = QStringList{ w->destinationDir } + w->contentDirs;
         w->progressPage->progressBar->setRange(0, 0);
-        // The manager owns the folder list and the volume lists; it stores
-        // whatever it still holds when it goes.
-        WScanTool manager;
+        // A manager session without its window: the folder list and the
+        // volume lists are the manager's to keep.
+        ContentFolders manager;
+        manager.beginSession();
         for (const QString &path : paths)
             manager.addDir(path);
         manager.saveSettings();
-        manager.refreshList();
-        manager.rescan();
+        manager.sortAndCount();
+        rescanWithProgress(manager, nullptr);
+        manager.endSession();
     }
     QMetaObject::invokeMethod(w->progressPage, "finishInstall", Qt::QueuedConnection);
 }

@@ -1,5 +1,6 @@
 #include "shelfwarden.h"
 
+#include "contentfolders.h"
 #include "contentsettings.h"
 #include "dialogs.h"
 #include "wscantool.h"
@@ -86,13 +87,13 @@ void setCustomFolder(const QDir &d)
 }
 
 // Performs the action; answers whether a rescan is due at its end.
-bool perform(Action action, const QStringList &args, WScanTool &tool)
+bool perform(Action action, const QStringList &args, ContentFolders &tool)
 {
     const QStringList folders = args.mid(1);
     switch (action) {
     case Action::Migrate:
         migrateSettings();
-        tool.refreshList();
+        tool.sortAndCount();
         return true;
     case Action::SetFolderSys:
         setCustomFolderSystemWide(joinedFolder(args));
@@ -120,8 +121,51 @@ bool perform(Action action, const QStringList &args, WScanTool &tool)
         return false;
     }
     tool.saveSettings();
-    tool.refreshList();
+    tool.sortAndCount();
     return true;
+}
+
+// The "pxofrontend" store must take the program's path; a user who cannot
+// write it is told so.
+bool recordProgramPath()
+{
+    QSettings frontend(QSettings::IniFormat, QSettings::UserScope, Stores::organization(),
+                       Stores::frontend());
+    if (!frontend.isWritable()) {
+        Dialogs::information(nullptr, QCoreApplication::translate("WScanTool", "Information"),
+                             QCoreApplication::translate("WScanTool", "Administrator account is required to run Shelfwarden."));
+        return false;
+    }
+    frontend.setValue(Keys::managerPath(),
+                      QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());
+    return true;
+}
+
+// One action on the stores, without a window: only progress and message
+// dialogs appear. The session ends as a window's life would: with the rescan
+// it still owes, the cache limit and the trim of the cache.
+int runAction(Action action, const QStringList &args)
+{
+    ContentFolders folders;
+    folders.beginSession();
+    if (recordProgramPath() && perform(action, args, folders))
+        rescanWithProgress(folders, nullptr);
+    if (folders.isRescanPending())
+        rescanWithProgress(folders, nullptr);
+    folders.endSession();
+    return 0;
+}
+
+int runWindow(QApplication &app)
+{
+    // Destroyed before the application: its destructor may still rescan
+    // (with a progress dialog) and store settings.
+    WScanTool tool(nullptr);
+    if (!recordProgramPath())
+        return 0;
+    tool.show();
+    app.setQuitOnLastWindowClosed(true);
+    return app.exec();
 }
 
 } // namespace
@@ -141,22 +185,6 @@ int shelfwardenMain(int &argc, char **argv)
 
     writeManagerPathFile();
 
-    // Declared after the application, so destroyed before it: its destructor
-    // may still rescan (with a progress dialog) and store settings.
-    WScanTool tool(nullptr);
-
-    {
-        QSettings frontend(QSettings::IniFormat, QSettings::UserScope, Stores::organization(),
-                           Stores::frontend());
-        if (!frontend.isWritable()) {
-            Dialogs::information(nullptr, QCoreApplication::translate("WScanTool", "Information"),
-                                 QCoreApplication::translate("WScanTool", "Administrator account is required to run Shelfwarden."));
-            return 0;
-        }
-        frontend.setValue(Keys::managerPath(),
-                          QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());
-    }
-
     // argv as the application left it (Qt's own options removed), in the
     // system's 8-bit encoding, as file names arrive on this system.
     QStringList args;
@@ -164,13 +192,7 @@ int shelfwardenMain(int &argc, char **argv)
         args.append(QString::fromLocal8Bit(argv[i]));
 
     const Action action = args.isEmpty() ? Action::None : actionFor(args.constFirst());
-    if (action != Action::None) {
-        if (perform(action, args, tool))
-            tool.rescan();
-        return 0;
-    }
-
-    tool.show();
-    app.setQuitOnLastWindowClosed(true);
-    return app.exec();
+    if (action != Action::None)
+        return runAction(action, args);
+    return runWindow(app);
 }
