@@ -30,6 +30,18 @@ public:
     }
 };
 
+// Drops what cannot be a folder; answers how many were dropped.
+int dropOverlong(QStringList &folders)
+{
+    const int before = folders.size();
+    folders.erase(std::remove_if(folders.begin(), folders.end(),
+                                 [](const QString &f) {
+                                     return f.size() > ContentFolders::MaxFolderLength;
+                                 }),
+                  folders.end());
+    return before - folders.size();
+}
+
 void walkFolder(ContentFolders &folders, const QString &dname, QSet<QString> &ancestors)
 {
     const QFileInfo info(dname);
@@ -146,22 +158,37 @@ private:
 
 } // namespace
 
-void ContentFolders::loadSettings()
+bool ContentFolders::fail(const QString &error)
 {
-    IniStore store(Stores::dirs());
-    m_dirs = Stores::readStringList(store, Keys::bankDirs());
-    decodeLegacyList(m_dirs);
-    m_preloadSizes.clear();
-    const QHash<QString, int> stored = Stores::readIntHash(store, Keys::preloadSizes());
-    for (const QString &d : qAsConst(m_dirs)) {
-        const auto it = stored.constFind(d);
-        if (it != stored.constEnd())
-            m_preloadSizes.insert(d, *it);
+    if (m_error.isEmpty())
+        m_error = error;
+    return false;
+}
+
+bool ContentFolders::loadSettings()
+{
+    int dropped = 0;
+    {
+        IniStore store(Stores::dirs());
+        m_dirs = Stores::readStringList(store, Keys::bankDirs());
+        decodeLegacyList(m_dirs);
+        dropped = dropOverlong(m_dirs);
+        m_preloadSizes.clear();
+        const QHash<QString, int> stored = Stores::readIntHash(store, Keys::preloadSizes());
+        for (const QString &d : qAsConst(m_dirs)) {
+            const auto it = stored.constFind(d);
+            if (it != stored.constEnd())
+                m_preloadSizes.insert(d, *it);
+        }
     }
+    // Left in the store, the value would be read and rewritten by every
+    // later write to it, and read by the other programs that share it.
+    return dropped == 0 || saveSettings();
 }
 
 bool ContentFolders::saveSettings()
 {
+    m_error.clear();
     decodeLegacyList(m_dirs);
     QVariantHash sizes;
     for (const QString &d : qAsConst(m_dirs)) {
@@ -169,15 +196,19 @@ bool ContentFolders::saveSettings()
         if (it != m_preloadSizes.constEnd())
             sizes.insert(d, *it);
     }
+    bool ok = true;
     {
         IniStore store(Stores::dirs());
         store.setValue(Keys::bankDirs(), m_dirs);
         store.setValue(Keys::preloadSizes(), sizes);
+        ok = Stores::commit(store, &m_error);
     }
     IniStore system(Stores::dirs(), QSettings::SystemScope);
-    if (system.isWritable())
+    if (system.isWritable()) {
         system.setValue(Keys::bankDirs(), m_dirs);
-    return true;
+        ok = Stores::commit(system, &m_error) && ok;
+    }
+    return ok;
 }
 
 bool ContentFolders::addDir(const QString &dir)
@@ -197,6 +228,7 @@ void ContentFolders::addDirRecursive(const QString &dname)
 
 bool ContentFolders::removeDir(const QString &name)
 {
+    // The answer is whether a folder went; a failed save shows in errorString().
     decodeLegacyList(m_dirs);
     bool removed = false;
     for (int i = 0; i < m_dirs.size(); ++i) {
@@ -234,6 +266,7 @@ void ContentFolders::removeNativeForms(const QSet<QString> &nativeNames)
 void ContentFolders::setFolders(const QStringList &dirs, const QHash<QString, QVariant> &sizes)
 {
     m_dirs = dirs;
+    dropOverlong(m_dirs);
     m_preloadSizes.clear();
     for (const QString &d : qAsConst(m_dirs)) {
         const auto it = sizes.constFind(d);
@@ -270,32 +303,47 @@ void ContentFolders::sortAndCount()
 
 bool ContentFolders::rescan(const std::function<void(int)> &whileWaiting)
 {
+    // whileWaiting lets events in, and with them a second request.
+    if (m_scanning)
+        return false;
+    m_scanning = true;
+    m_error.clear();
     decodeLegacyList(m_dirs);
+    // The scan covers the list as it is now; a change made while it runs
+    // (whileWaiting lets one through) leaves a rescan owed.
+    m_rescanPending = false;
 
     ScanThread worker(m_dirs, m_preloadSizes);
     worker.start(QThread::InheritPriority);
-    while (!worker.isFinished()) {
+    do {
         QThread::msleep(10);
         if (whileWaiting)
             whileWaiting(worker.progress.loadRelaxed());
-    }
+    } while (!worker.isFinished());
     worker.wait();
 
+    bool ok = true;
     {
         IniStore store(Stores::dirs());
         store.setValue(Keys::volumes(), worker.volumes);
         store.setValue(Keys::volumesPreload(), worker.volumesPreload);
+        ok = Stores::commit(store, &m_error);
     }
-    m_rescanPending = false;
     {
         IniStore system(Stores::dirs(), QSettings::SystemScope);
-        if (system.isWritable())
+        if (system.isWritable()) {
             system.setValue(Keys::volumes(), worker.volumes);
+            ok = Stores::commit(system, &m_error) && ok;
+        }
     }
-    QSettings legacy(QSettings::NativeFormat, QSettings::UserScope, Stores::organization(),
-                     Stores::legacyDirs());
-    legacy.setValue(Keys::volumes(), encodeLegacyList(worker.volumes));
-    return true;
+    {
+        QSettings legacy(QSettings::NativeFormat, QSettings::UserScope, Stores::organization(),
+                         Stores::legacyDirs());
+        legacy.setValue(Keys::volumes(), encodeLegacyList(worker.volumes));
+        ok = Stores::commit(legacy, &m_error) && ok;
+    }
+    m_scanning = false;
+    return ok;
 }
 
 bool ContentFolders::scanDirectory(QStringList &vols, QHash<QString, QVariant> &volsPreload,
@@ -331,18 +379,18 @@ QStringList ContentFolders::volumeFilesIn(const QString &s_)
     return found;
 }
 
-bool ContentFolders::markSessionStart()
+bool ContentFolders::markSessionStart(QString *error)
 {
     IniStore store(Stores::presets());
     store.setValue(Keys::dummy(), 0);
-    return true;
+    return Stores::commit(store, error);
 }
 
-bool ContentFolders::storeCacheLimit(int gigabytes)
+bool ContentFolders::storeCacheLimit(int gigabytes, QString *error)
 {
     IniStore store(Stores::dirs());
     store.setValue(Keys::stretchCacheLimit(), qint64(gigabytes));
-    return true;
+    return Stores::commit(store, error);
 }
 
 void ContentFolders::trimStretchCache(int gigabytes)
@@ -376,20 +424,25 @@ int ContentFolders::storedCacheLimit()
     return qBound(0, stored, MaxStretchCacheLimit);
 }
 
-void ContentFolders::beginSession()
+bool ContentFolders::beginSession()
 {
     // The installer starts one without Shelfwarden's start-up; a damaged
     // list value would abort QSettings at the first read.
     Stores::repairStores();
-    markSessionStart();
-    loadSettings();
+    QString startError;
+    const bool started = markSessionStart(&startError);
+    const bool loaded = loadSettings();
     sortAndCount();
+    if (!started)
+        m_error = startError;
+    return started && loaded;
 }
 
 bool ContentFolders::endSession()
 {
     const int limit = storedCacheLimit();
-    const bool stored = storeCacheLimit(limit);
+    m_error.clear();
+    const bool stored = storeCacheLimit(limit, &m_error);
     trimStretchCache(limit);
     return stored;
 }

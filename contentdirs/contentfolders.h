@@ -1,7 +1,6 @@
 #ifndef CONTENTFOLDERS_H
 #define CONTENTFOLDERS_H
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -13,12 +12,18 @@
 // settings stores, and the rescan that turns them into the stored volume
 // lists. No widgets: the manager window shows and edits it, Shelfwarden's
 // command line and the installer's registration drive it directly.
+//
+// Every write is checked: an operation that writes answers false when a store
+// could not be written, and errorString() then names the store's file.
 class ContentFolders
 {
-    // Its texts are the manager window's.
-    Q_DECLARE_TR_FUNCTIONS(WScanTool)
-
 public:
+    // No folder string can be longer: Windows' extended-length paths end at
+    // 32,767 UTF-16 units, and other systems' are far shorter. A stored value
+    // beyond it is damage that would otherwise be laid out, scanned and
+    // rewritten with every store write.
+    static constexpr int MaxFolderLength = 32767;
+
     ContentFolders() = default;
     ContentFolders(const ContentFolders &) = delete;
     ContentFolders &operator=(const ContentFolders &) = delete;
@@ -31,7 +36,9 @@ public:
     // Listed folders that did not exist at the last sortAndCount().
     int missingCount() const { return m_missingCount; }
 
-    void loadSettings();
+    // Folder strings that cannot be paths are dropped, and the store is
+    // rewritten without them.
+    bool loadSettings();
     bool saveSettings();
 
     // Appends dir unchanged unless it is listed already (exact comparison).
@@ -54,8 +61,11 @@ public:
     void sortAndCount();
 
     // Walks every listed folder in a worker and stores the volume lists.
-    // whileWaiting is called on this thread every 10 ms with the folders done so far.
+    // whileWaiting is called on this thread every 10 ms with the folders done
+    // so far, at least once. A rescan asked for while one runs (from
+    // whileWaiting) does nothing and answers false.
     bool rescan(const std::function<void(int done)> &whileWaiting = {});
+    bool isScanning() const { return m_scanning; }
 
     // The volume files of folder s_ that vols does not list yet, appended in
     // listing order with s_'s preload size; true if one was added.
@@ -65,8 +75,10 @@ public:
 
     // What every manager session does at its start ("dummy") and at its end
     // (the cache limit and the trim of the time-stretch cache).
-    static bool markSessionStart();
-    static bool storeCacheLimit(int gigabytes);
+    QString errorString() const { return m_error; }
+
+    static bool markSessionStart(QString *error = nullptr);
+    static bool storeCacheLimit(int gigabytes, QString *error = nullptr);
     static void trimStretchCache(int gigabytes);
     // The stored limit as the window's field takes it.
     static int storedCacheLimit();
@@ -76,14 +88,18 @@ public:
     // run one: "dummy" and the stored lists at the start; at the end the
     // cache limit as stored and the trim. The rescan a session owes is the
     // caller's, who shows its progress.
-    void beginSession();
+    bool beginSession();
     bool endSession();
 
 private:
+    bool fail(const QString &error);
+
     QStringList m_dirs;
     QHash<QString, int> m_preloadSizes;
     bool m_rescanPending = true;
     int m_missingCount = 0;
+    bool m_scanning = false;
+    QString m_error;
 };
 
 #endif // CONTENTFOLDERS_H

@@ -72,7 +72,8 @@ WScanTool::WScanTool(QWidget *parent)
     // The installer builds this window without Shelfwarden's start-up; a
     // damaged list value would abort QSettings at the first read.
     Stores::repairStores();
-    ContentFolders::markSessionStart();
+    QString error;
+    const bool started = ContentFolders::markSessionStart(&error);
 
     setupUi(this);
 
@@ -117,6 +118,9 @@ WScanTool::WScanTool(QWidget *parent)
 
     for (QPushButton *b : {btnAdd, btnRemove, btnRescan, static_cast<QPushButton *>(presets), btnClose})
         b->setMinimumWidth(100);
+
+    if (!started)
+        reportStoreError(error);
 }
 
 WScanTool::~WScanTool()
@@ -132,8 +136,10 @@ WScanTool::~WScanTool()
         storeFolderField(store, stretchDir, initialStretchText, Keys::stretchCacheDir(),
                          tr("Time Stretch cache folder doesn't exist\nand therefore it will not be updated."),
                          defaultStretchCacheDir());
+        QString error;
+        if (!Stores::commit(store, &error) || !ContentFolders::storeCacheLimit(spCacheLimit->value(), &error))
+            reportStoreError(error);
     }
-    ContentFolders::storeCacheLimit(spCacheLimit->value());
     ContentFolders::trimStretchCache(spCacheLimit->value());
 }
 
@@ -162,12 +168,19 @@ void WScanTool::storeFolderField(QSettings &store, QLineEdit *field, const QStri
 
 void WScanTool::loadSettings()
 {
-    m_folders.loadSettings();
+    if (!m_folders.loadSettings())
+        reportStoreError(m_folders.errorString());
 }
 
 void WScanTool::saveSettings()
 {
-    m_folders.saveSettings();
+    if (!m_folders.saveSettings())
+        reportStoreError(m_folders.errorString());
+}
+
+void WScanTool::reportStoreError(const QString &error)
+{
+    Dialogs::critical(this, tr("Error"), error, QMessageBox::Ok);
 }
 
 bool WScanTool::addDir(const QString &dir)
@@ -188,12 +201,16 @@ void WScanTool::addDirRecursive(QString dname)
 
 bool WScanTool::removeDir(const QString &name)
 {
-    return m_folders.removeDir(name);
+    const bool removed = m_folders.removeDir(name);
+    if (!m_folders.errorString().isEmpty())
+        reportStoreError(m_folders.errorString());
+    return removed;
 }
 
 void WScanTool::resetAll()
 {
-    m_folders.resetAll();
+    if (!m_folders.resetAll())
+        reportStoreError(m_folders.errorString());
     markRescanPending();
 }
 
@@ -227,12 +244,22 @@ bool WScanTool::scanDirectory(QStringList &vols, QHash<QString, QVariant> &volsP
     return m_folders.scanDirectory(vols, volsPreload, s_);
 }
 
+QString managerTitle()
+{
+    return QCoreApplication::translate("WScanTool", "Sarvok Instruments Shelfwarden")
+           + QStringLiteral(" [Dornwick]");
+}
+
 bool rescanWithProgress(ContentFolders &folders, QWidget *parent)
 {
+    if (folders.isScanning())
+        return false;
     folders.decodeFolders();
     const int count = folders.folders().size();
 
-    QProgressDialog dialog(QStringLiteral("Rescanning directories..."), QString(), 0, count, parent);
+    QProgressDialog dialog(QCoreApplication::translate("WScanTool", "Rescanning directories..."),
+                           QString(), 0, count, parent);
+    dialog.setWindowTitle(managerTitle());
     dialog.setMinimumDuration(500);
     dialog.setWindowModality(Qt::WindowModal);
 
@@ -246,14 +273,25 @@ bool rescanWithProgress(ContentFolders &folders, QWidget *parent)
 
 void WScanTool::rescan()
 {
+    if (m_folders.isScanning())
+        return;
     refreshList();
-    rescanWithProgress(m_folders, this);
+    // The dialog turns modal only after half a second; until then the window
+    // would take a second rescan, or edits of the list being scanned.
+    const bool wasEnabled = isEnabled();
+    setEnabled(false);
+    const bool ok = rescanWithProgress(m_folders, this);
+    setEnabled(wasEnabled);
     if (m_folders.missingCount() == 0)
         btnRescan->hide();
+    if (!ok)
+        reportStoreError(m_folders.errorString());
 }
 
 void WScanTool::on_btnRescan_clicked()
 {
+    if (m_folders.isScanning())
+        return;
     IniStore store(Stores::dirs());
     QStringList before = Stores::readStringList(store, Keys::volumes());
     decodeLegacyList(before);
@@ -305,6 +343,9 @@ void WScanTool::on_btnAdd_clicked()
     {
         IniStore frontend(Stores::frontend());
         frontend.setValue(Keys::stDefaultDir(), answer);
+        QString error;
+        if (!Stores::commit(frontend, &error))
+            reportStoreError(error);
     }
     addDirRecursive(answer);
     saveSettings();
@@ -529,6 +570,7 @@ void WScanTool::processDrop(QStringList sl, QStringList updateFileList)
     setEnabled(false);
 
     QProgressDialog dialog(tr("Adding directories..."), tr("Cancel"), 0, sl.size(), this);
+    dialog.setWindowTitle(managerTitle());
     dialog.setWindowModality(Qt::WindowModal);
     dialog.show();
 

@@ -21,7 +21,10 @@ void initContentDirsResources();
 
 // Rescans folders under the manager's progress dialog (window-modal over
 // parent, shown when the scan takes longer than half a second).
+// Answers false when a store could not be written, or a rescan runs already.
 bool rescanWithProgress(ContentFolders &folders, QWidget *parent);
+// The manager window's title, which its progress dialogs carry too.
+QString managerTitle();
 
 // The content-folder manager's window: shows and edits a ContentFolders (the
 // folder list, its stores and the rescan), keeps the custom data and
@@ -77,6 +80,7 @@ public slots:
 
 private:
     void markRescanPending();
+    void reportStoreError(const QString &error);
     void formatFolderField(QLineEdit *field);
     void storeFolderField(QSettings &store, QLineEdit *field, const QString &initialText,
                           const QString &key, const QString &missingText,

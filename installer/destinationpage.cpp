@@ -348,6 +348,7 @@ bool DestinationPage::validatePage()
 void DestinationPage::addInstallPath()
 {
     InstallerWizard *w = installer();
+    QString error;
     if (isRoomPack()) {
         w->addLogEntry(tr("Setting Orvik RoomPack folder setting..."));
         const struct { const char *application; const char *key; } settings[] = {
@@ -358,6 +359,7 @@ void DestinationPage::addInstallPath()
         for (const auto &setting : settings) {
             QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), QLatin1String(setting.application));
             s.setValue(QLatin1String(setting.key), w->destinationDir);
+            Stores::commit(s, &error);
         }
     } else {
         w->addLogEntry(tr("Adding path to repository..."));
@@ -366,13 +368,26 @@ void DestinationPage::addInstallPath()
         // A manager session without its window: the folder list and the
         // volume lists are the manager's to keep.
         ContentFolders manager;
-        manager.beginSession();
+        const auto keep = [&](bool ok) {
+            if (!ok && error.isEmpty())
+                error = manager.errorString();
+        };
+        keep(manager.beginSession());
         for (const QString &path : paths)
             manager.addDir(path);
-        manager.saveSettings();
+        keep(manager.saveSettings());
         manager.sortAndCount();
-        rescanWithProgress(manager, nullptr);
-        manager.endSession();
+        keep(rescanWithProgress(manager, nullptr));
+        keep(manager.endSession());
+    }
+    if (!error.isEmpty()) {
+        // The files are in place; only the record of where they are is missing.
+        w->addLogEntry(error);
+        w->progressPage->registrationFailed = true;
+        Dialogs::warning(w, tr("Warning"),
+                         tr("The library was installed to %1, but it could not be registered:\n%2\n\n"
+                            "Add the folder with Shelfwarden once the settings can be saved.")
+                             .arg(QDir::toNativeSeparators(w->destinationDir), error));
     }
     QMetaObject::invokeMethod(w->progressPage, "finishInstall", Qt::QueuedConnection);
 }
