@@ -2,9 +2,11 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #define stowpack_isatty _isatty
 #define stowpack_fileno _fileno
 #else
+#include <sys/ioctl.h>
 #include <unistd.h>
 #define stowpack_isatty isatty
 #define stowpack_fileno fileno
@@ -28,6 +30,43 @@ bool ProgressBar::isTerminal(FILE *stream)
     return stowpack_isatty(stowpack_fileno(stream)) != 0;
 }
 
+int ProgressBar::terminalWidth(FILE *stream)
+{
+#ifdef _WIN32
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(stowpack_fileno(stream)));
+    if (GetConsoleScreenBufferInfo(handle, &info))
+        return info.srWindow.Right - info.srWindow.Left + 1;
+#else
+    winsize size{};
+    if (ioctl(stowpack_fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+#endif
+    const int columns = qEnvironmentVariableIntValue("COLUMNS");
+    return columns > 0 ? columns : 80;
+}
+
+QString ProgressBar::line(const QString &label, qint64 done, qint64 total, qint64 elapsedMs, int width)
+{
+    const int room = qMax(1, width - 1);
+    const double fraction = total > 0 ? qBound(0.0, double(done) / double(total), 1.0) : 1.0;
+    const double seconds = elapsedMs / 1000.0;
+    const QString head = QStringLiteral("%1 %2%").arg(label).arg(int(fraction * 100), 3);
+    const QString bytes = QStringLiteral(" %1 of %2").arg(formatBytes(done), formatBytes(total));
+    const QString rate = seconds > 0.2 ? QLatin1Char(' ') + formatBytes(qint64(done / seconds)) + QLatin1String("/s")
+                                       : QString();
+    constexpr int MinBar = 5, MaxBar = 30;
+    for (const QString &tail : {bytes + rate, bytes, QString()}) {
+        const int barWidth = qMin(MaxBar, room - head.size() - tail.size() - 3); // " [" and "]"
+        if (barWidth < MinBar)
+            continue;
+        const int filled = int(fraction * barWidth);
+        return head + QStringLiteral(" [") + QString(filled, QLatin1Char('#'))
+               + QString(barWidth - filled, QLatin1Char(' ')) + QLatin1Char(']') + tail;
+    }
+    return (head + bytes).left(room);
+}
+
 QString ProgressBar::formatBytes(qint64 bytes)
 {
     static const char *const units[] = { "B", "KiB", "MiB", "GiB", "TiB" };
@@ -49,21 +88,13 @@ void ProgressBar::update(qint64 done, qint64 total)
     if (m_lastDraw >= 0 && now - m_lastDraw < 100 && done < total)
         return;
     m_lastDraw = now;
-    constexpr int Width = 30;
-    const double fraction = total > 0 ? qBound(0.0, double(done) / double(total), 1.0) : 1.0;
-    const int filled = int(fraction * Width);
-    const double seconds = now / 1000.0;
-    const QString rate = seconds > 0.2 ? formatBytes(qint64(done / seconds)) + QLatin1String("/s") : QString();
-    QString line = QStringLiteral("%1 %2% [%3%4] %5 of %6 %7")
-                       .arg(m_label)
-                       .arg(int(fraction * 100), 3)
-                       .arg(QString(filled, QLatin1Char('#')), QString(Width - filled, QLatin1Char(' ')))
-                       .arg(formatBytes(done), formatBytes(total), rate);
-    const int width = line.size();
+    QString text = line(m_label, done, total, now, terminalWidth(m_stream));
+    // Blanks over what a longer earlier line left, as far as this terminal reaches.
+    const int width = text.size();
     if (width < m_lastWidth)
-        line += QString(m_lastWidth - width, QLatin1Char(' '));
+        text += QString(qMin(m_lastWidth, terminalWidth(m_stream) - 1) - width, QLatin1Char(' '));
     m_lastWidth = width;
-    std::fprintf(m_stream, "\r%s", line.toLocal8Bit().constData());
+    std::fprintf(m_stream, "\r%s", text.toLocal8Bit().constData());
     std::fflush(m_stream);
     m_drawn = true;
 }
