@@ -1,8 +1,10 @@
 #include "contentsettings.h"
 
 #include "platform.h"
+#include "variantstreamreader.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -156,140 +158,19 @@ QString commitError(const QSettings &settings)
 
 namespace {
 
-// Walks a QVariant written by QSettings (stream version Qt_4_0: type number,
-// no null flag, then the value) and checks every count against the bytes
-// left. Types whose size is unknown here end the walk: QDataStream reads
-// those without trusting a count, unless they sit inside a container, where
-// what follows them could no longer be checked.
-class VariantCheck
+// Whether QSettings may read a value written as "@Variant(" + bytes: its
+// stream (version Qt_4_0: a type number, no null flag, then the value) is
+// walked with every count checked against the bytes left. A value whose size
+// is unknown here ends the walk: QDataStream reads it without trusting a count,
+// unless it sits inside a container, where what follows it could no longer be
+// checked.
+bool safeVariant(const QByteArray &bytes)
 {
-public:
-    explicit VariantCheck(const QByteArray &bytes) : m_bytes(bytes) {}
-
-    bool safe() { return variant(0, false); }
-
-private:
-    bool need(qint64 n) const { return n >= 0 && m_pos + n <= m_bytes.size(); }
-    qint64 left() const { return m_bytes.size() - m_pos; }
-
-    bool u32(quint32 &v)
-    {
-        if (!need(4))
-            return false;
-        const auto *d = reinterpret_cast<const uchar *>(m_bytes.constData()) + m_pos;
-        v = (quint32(d[0]) << 24) | (quint32(d[1]) << 16) | (quint32(d[2]) << 8) | d[3];
-        m_pos += 4;
-        return true;
-    }
-
-    bool skip(qint64 n)
-    {
-        if (!need(n))
-            return false;
-        m_pos += n;
-        return true;
-    }
-
-    bool sized() // QString and QByteArray: a length, 0xFFFFFFFF for null
-    {
-        quint32 n = 0;
-        if (!u32(n))
-            return false;
-        return n == 0xFFFFFFFFu || skip(n);
-    }
-
-    bool count(quint32 &n, int minSize) { return u32(n) && qint64(n) * minSize <= left(); }
-
-    // The type number turned into this Qt's as QVariant::load() does for a
-    // Qt 4 stream, a user type looked up by its name (0 when unknown).
-    bool typeId(quint32 &type)
-    {
-        if (!u32(type))
-            return false;
-        if (type == 127) {
-            quint32 n = 0;
-            if (!u32(n))
-                return false;
-            if (n == 0xFFFFFFFFu) {
-                type = 0;
-                return true;
-            }
-            if (!need(n))
-                return false;
-            const QByteArray name = m_bytes.mid(int(m_pos), int(n));
-            m_pos += n;
-            type = quint32(QMetaType::type(name.constData()));
-        } else if (type >= 128) {
-            type -= 97;
-        } else if (type == 75) {
-            type = QMetaType::QSizePolicy;
-        } else if (type > 75 && type <= 86) {
-            type -= 1;
-        }
-        return true;
-    }
-
-    bool variant(int depth, bool nested)
-    {
-        quint32 type = 0;
-        if (depth > 32 || !typeId(type))
-            return false;
-        quint32 n = 0;
-        switch (type) {
-        case QMetaType::QVariant: return variant(depth + 1, nested);
-        // Their stream forms hold a count (or nested variants) that
-        // QDataStream trusts; they have no place in these stores.
-        case QMetaType::QBrush:
-        case QMetaType::QPalette:
-        case QMetaType::QPolygon:
-        case QMetaType::QPolygonF:
-        case QMetaType::QRegion:
-        case QMetaType::QKeySequence:
-        case QMetaType::QPen:
-        case QMetaType::QTextFormat: return false;
-        case QMetaType::Bool: return skip(1);
-        case QMetaType::Int:
-        case QMetaType::UInt: return skip(4);
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double: return skip(8);
-        case QMetaType::QChar: return skip(2);
-        case QMetaType::QString:
-        case QMetaType::QByteArray: return sized();
-        case QMetaType::QStringList:
-        case QMetaType::QByteArrayList:
-            if (!count(n, 4))
-                return false;
-            for (quint32 i = 0; i < n; ++i) {
-                if (!sized())
-                    return false;
-            }
-            return true;
-        case QMetaType::QVariantList:
-            if (!count(n, 4))
-                return false;
-            for (quint32 i = 0; i < n; ++i) {
-                if (!variant(depth + 1, true))
-                    return false;
-            }
-            return true;
-        case QMetaType::QVariantMap:
-        case QMetaType::QVariantHash:
-            if (!count(n, 8))
-                return false;
-            for (quint32 i = 0; i < n; ++i) {
-                if (!sized() || !variant(depth + 1, true))
-                    return false;
-            }
-            return true;
-        default:
-            return !nested;
-        }
-    }
-
-    const QByteArray &m_bytes;
-    qint64 m_pos = 0;
-};
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_4_0);
+    QVariant ignored;
+    return VariantStreamReader(in, VariantStreamReader::AcceptOpaqueAtTopLevel).readVariant(&ignored);
+}
 
 // A numeric escape becomes a QChar (16 bits) and reaches the variant data
 // through QString::toLatin1().
@@ -366,7 +247,7 @@ bool safeIniValue(const QByteArray &value)
             continue;
         const QByteArray element = unescapeIniValue(value.mid(start, i - start).trimmed());
         // Whatever follows the payload only adds a few bytes of slack.
-        if (element.startsWith(tag) && !VariantCheck(element.mid(tag.size())).safe())
+        if (element.startsWith(tag) && !safeVariant(element.mid(tag.size())))
             return false;
         start = i + 1;
     }

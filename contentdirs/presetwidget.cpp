@@ -2,8 +2,8 @@
 
 #include "contentsettings.h"
 #include "dialogs.h"
+#include "variantstreamreader.h"
 
-#include <QBuffer>
 #include <QDataStream>
 #include <QMenu>
 #include <QSettings>
@@ -14,9 +14,6 @@ namespace {
 // stream version of Qt 4.8; never let it follow Qt's newer default.
 constexpr int PresetStreamVersion = QDataStream::Qt_4_8;
 static_assert(PresetStreamVersion == 12, "presets are a Qt 4.8 data stream");
-
-constexpr int MaxNesting = 32;
-constexpr quint32 FirstGuiType = 64;
 
 int hexDigit(QChar c)
 {
@@ -30,153 +27,25 @@ int hexDigit(QChar c)
     return 0;
 }
 
-// Reads the stream by hand wherever it holds a count, so that a forged count
-// is checked against the bytes that are really there before anything is
-// allocated; plain values are left to QDataStream.
-class PresetReader
+// The stored form: a count, then each preset's name and its map.
+bool readPresets(const QByteArray &bytes, QMap<QString, PresetMap> &out)
 {
-public:
-    explicit PresetReader(const QByteArray &bytes) : m_bytes(bytes)
-    {
-        m_buffer.setBuffer(&m_bytes);
-        m_buffer.open(QIODevice::ReadOnly);
-        m_in.setDevice(&m_buffer);
-        m_in.setVersion(PresetStreamVersion);
-    }
-
-    bool readPresets(QMap<QString, PresetMap> &out)
-    {
-        quint32 n = 0;
-        if (!readCount(n, 8))
+    QDataStream in(bytes);
+    in.setVersion(PresetStreamVersion);
+    VariantStreamReader reader(in);
+    quint32 n = 0;
+    if (!reader.readCount(&n, 8))
+        return false;
+    for (quint32 i = 0; i < n; ++i) {
+        QString name;
+        PresetMap map;
+        in >> name;
+        if (!reader.ok() || !reader.readVariantMap(&map))
             return false;
-        for (quint32 i = 0; i < n; ++i) {
-            QString name;
-            PresetMap map;
-            if (!readString(name) || !readMap(map, 0))
-                return false;
-            out.insert(name, map);
-        }
-        return ok();
+        out.insert(name, map);
     }
-
-private:
-    bool ok() const { return m_in.status() == QDataStream::Ok; }
-    qint64 remaining() const { return m_buffer.size() - m_buffer.pos(); }
-
-    // Every element takes at least minSize bytes: a larger count is a lie.
-    bool readCount(quint32 &n, int minSize)
-    {
-        m_in >> n;
-        return ok() && qint64(n) * minSize <= remaining();
-    }
-
-    bool readString(QString &s)
-    {
-        m_in >> s; // reads in bounded steps and fails past the end
-        return ok();
-    }
-
-    bool readMap(PresetMap &map, int depth)
-    {
-        quint32 n = 0;
-        if (depth > MaxNesting || !readCount(n, 8))
-            return false;
-        for (quint32 i = 0; i < n; ++i) {
-            QString key;
-            QVariant value;
-            if (!readString(key) || !readVariant(value, depth + 1))
-                return false;
-            map.insert(key, value);
-        }
-        return true;
-    }
-
-    bool readVariant(QVariant &v, int depth)
-    {
-        if (depth > MaxNesting)
-            return false;
-        const qint64 start = m_buffer.pos();
-        quint32 type = 0;
-        qint8 isNull = 0;
-        m_in >> type >> isNull;
-        if (!ok())
-            return false;
-        switch (type) {
-        case QMetaType::QStringList: {
-            quint32 n = 0;
-            if (!readCount(n, 4))
-                return false;
-            QStringList list;
-            for (quint32 i = 0; i < n; ++i) {
-                QString s;
-                if (!readString(s))
-                    return false;
-                list.append(s);
-            }
-            v = list;
-            return true;
-        }
-        case QMetaType::QByteArrayList:
-        case QMetaType::QVariant:
-            // Never written here (this stream version numbers them from
-            // 128), and QDataStream would trust the list's count or follow
-            // a chain of variants as deep as the value goes.
-            return false;
-        case QMetaType::QVariantList: {
-            quint32 n = 0;
-            if (!readCount(n, 5))
-                return false;
-            QVariantList list;
-            for (quint32 i = 0; i < n; ++i) {
-                QVariant e;
-                if (!readVariant(e, depth + 1))
-                    return false;
-                list.append(e);
-            }
-            v = list;
-            return true;
-        }
-        case QMetaType::QVariantMap: {
-            PresetMap map;
-            if (!readMap(map, depth))
-                return false;
-            v = map;
-            return true;
-        }
-        case QMetaType::QVariantHash: {
-            quint32 n = 0;
-            if (!readCount(n, 9))
-                return false;
-            QHash<QString, QVariant> hash;
-            for (quint32 i = 0; i < n; ++i) {
-                QString key;
-                QVariant value;
-                if (!readString(key) || !readVariant(value, depth + 1))
-                    return false;
-                hash.insert(key, value);
-            }
-            v = hash;
-            return true;
-        }
-        default:
-            // Core values hold no count that QDataStream would trust; images,
-            // fonts and user types (64 and up) have no place in a preset.
-            // From 129 up this stream version numbers the core types Qt 4
-            // kept apart (long, short, float... regular expressions, JSON,
-            // CBOR): plain values too, but for the two refused above.
-            if (type >= FirstGuiType && !(type >= 129 && type <= 152 && type != 138 && type != 146))
-                return false;
-            if (!m_buffer.seek(start))
-                return false;
-            m_in >> v;
-            return ok();
-        }
-    }
-
-    QByteArray m_bytes;
-    QBuffer m_buffer;
-    QDataStream m_in;
-};
+    return reader.ok();
+}
 
 } // namespace
 
@@ -218,8 +87,7 @@ QMap<QString, PresetMap> PresetWidget::decodePresets(const QString &hex)
         bytes[i] = char(hexDigit(hex.at(2 * i)) * 16 + hexDigit(hex.at(2 * i + 1)));
 
     QMap<QString, PresetMap> presets;
-    PresetReader reader(bytes);
-    if (!reader.readPresets(presets))
+    if (!readPresets(bytes, presets))
         return QMap<QString, PresetMap>();
     return presets;
 }
@@ -313,10 +181,10 @@ void PresetWidget::deletePreset(int p)
     if (p < 0 || p >= names.size())
         return;
     const QString name = names.at(p);
-    const QMessageBox::StandardButton answer =
+    const Dialogs::StandardButton answer =
         Dialogs::question(this, tr("Confirmation"), tr("Are you sure to delete preset %1 ?").arg(name),
-                          QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+                          Dialogs::Yes | Dialogs::No);
+    if (answer != Dialogs::Yes)
         return;
     presets.remove(name);
     storePresets();

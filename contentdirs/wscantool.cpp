@@ -152,7 +152,7 @@ void WScanTool::storeFolderField(QSettings &store, QLineEdit *field, const QStri
         return;
     const QFileInfo folder(text.trimmed());
     if (!folder.isDir()) {
-        Dialogs::warning(this, tr("Warning"), missingText, QMessageBox::Ok);
+        Dialogs::warning(this, tr("Warning"), missingText, Dialogs::Ok);
         return;
     }
     const QString canonical = folder.canonicalFilePath();
@@ -180,7 +180,7 @@ void WScanTool::saveSettings()
 
 void WScanTool::reportStoreError(const QString &error)
 {
-    Dialogs::critical(this, tr("Error"), error, QMessageBox::Ok);
+    Dialogs::critical(this, tr("Error"), error, Dialogs::Ok);
 }
 
 bool WScanTool::addDir(const QString &dir)
@@ -310,7 +310,7 @@ void WScanTool::on_btnRescan_clicked()
     else if (after != before)
         text = tr("Scanning completed successfully.\n\nShelfwarden found changes in volume locations.");
     if (!text.isEmpty())
-        Dialogs::information(this, tr("Information"), text, QMessageBox::Ok);
+        Dialogs::information(this, tr("Information"), text, Dialogs::Ok);
 }
 
 void WScanTool::runUpdates(QStringList fileList)
@@ -362,7 +362,7 @@ void WScanTool::on_btnRemove_clicked()
         rows.append(dirlist->currentItem());
     if (rows.isEmpty()) {
         Dialogs::information(this, tr("Information"), tr("No folder was selected."),
-                             QMessageBox::Ok);
+                             Dialogs::Ok);
         return;
     }
 

@@ -3,11 +3,20 @@
 // First byte: the low three bits are taken off the number of bytes the
 // container counts, bit 3 counts 64 bytes more than there are.
 // Checks that nothing is ever written outside the destination folder.
+//
+// With bit 4 of the first byte set, the rest is damage instead: groups of
+// three bytes (a 16-bit little-endian offset and a mask) XORed into a real
+// container, which the engine then reads through every layer. Checks that
+// damage never ends in success with files that differ from what the
+// undamaged container installs.
 #include "dialogs.h"
 #include "fuzzsupport.h"
 #include "installengine.h"
+#include "qflakedfile.h"
+#include "scramble.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QDirIterator>
 #include <QFileInfo>
 
@@ -16,9 +25,21 @@ namespace {
 class Host : public InstallHost
 {
 public:
-    QWidget *dialogParent() override { return nullptr; }
+    // Every prompt is dismissed: Cancel, Abort, No or Ok, and input refused.
+    Dialogs::StandardButton critical(const QString &, const QString &, Dialogs::StandardButtons buttons) override
+    {
+        return buttons.testFlag(Dialogs::Cancel) ? Dialogs::Cancel
+             : buttons.testFlag(Dialogs::Abort)  ? Dialogs::Abort
+             : buttons.testFlag(Dialogs::No)     ? Dialogs::No
+                                                 : Dialogs::Ok;
+    }
+    QString getText(const QString &, const QString &, const QString &, bool *ok) override
+    {
+        *ok = false;
+        return QString();
+    }
     void addLogEntry(const QString &) override {}
-    void btnStop_clicked() override { m_abort = true; }
+    void confirmStop() override { m_abort = true; }
     bool abortRequested() const override { return m_abort; }
     void setAbortRequested() override { m_abort = true; }
     void processEvents() override {}
@@ -36,15 +57,86 @@ private:
     int m_value = -1;
 };
 
-// Every dialog is dismissed: Cancel, No or Ok, and input dialogs refused.
-Dialogs::Answer dismiss(const Dialogs::Call &call)
+// A real container of two files, made once.
+struct Reference
 {
-    Dialogs::Answer a;
-    a.button = call.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
-             : call.buttons.testFlag(QMessageBox::Abort)  ? QMessageBox::Abort
-             : call.buttons.testFlag(QMessageBox::No)     ? QMessageBox::No
-                                                          : QMessageBox::Ok;
-    return a;
+    QByteArray container;
+    qint64 count = 0;
+    QMap<QString, QByteArray> files; // relative path -> bytes as installed (scrambled)
+};
+
+const Reference &reference()
+{
+    static const Reference ref = [] {
+        Reference r;
+        QByteArray stream;
+        QDataStream s(&stream, QIODevice::WriteOnly);
+        s.setVersion(12);
+        QByteArray a(3000, Qt::Uninitialized);
+        for (int i = 0; i < a.size(); ++i)
+            a[i] = char(i * 7 + (i >> 5));
+        const QByteArray b(501, 'b');
+        s << QStringLiteral("Lib/a.bin") << qint64(a.size());
+        s.writeRawData(a.constData(), a.size());
+        s << QStringLiteral("b.bin") << qint64(b.size());
+        s.writeRawData(b.constData(), b.size());
+        r.count = a.size() + b.size();
+        const QString path = FuzzSupport::scratch().path() + QStringLiteral("/reference.bin");
+        QFlakedFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(stream);
+        f.finish();
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
+        r.container = in.readAll();
+        for (auto [name, data] : { std::make_pair(QStringLiteral("Lib/a.bin"), a), std::make_pair(QStringLiteral("b.bin"), b) }) {
+            Scramble::scrambleInstalled(data.data(), data.size(), 0);
+            r.files.insert(name, data);
+        }
+        return r;
+    }();
+    return ref;
+}
+
+QMap<QString, QByteArray> filesBelow(const QString &dir)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        f.open(QIODevice::ReadOnly);
+        files.insert(QDir(dir).relativeFilePath(f.fileName()), f.readAll());
+    }
+    return files;
+}
+
+int damagedContainer(const uint8_t *data, size_t size)
+{
+    const Reference &ref = reference();
+    QByteArray container = ref.container;
+    for (size_t i = 0; i + 3 <= size; i += 3) {
+        const int offset = (data[i] | data[i + 1] << 8) % container.size();
+        container[offset] = char(container.at(offset) ^ data[i + 2]);
+    }
+
+    QTemporaryDir run(FuzzSupport::scratch().path() + QStringLiteral("/run-XXXXXX"));
+    const QString media = run.path() + QStringLiteral("/media");
+    const QString dest = run.path() + QStringLiteral("/dest");
+    QDir().mkpath(media);
+    QDir().mkpath(dest);
+    FuzzSupport::writeFile(media + QStringLiteral("/c.bin"), container);
+
+    InstallJob job;
+    job.mediaDir = media;
+    job.destinationDir = dest;
+    job.containerFiles << QStringLiteral("c.bin");
+    job.discNames << QStringLiteral("DVD 1");
+    job.containerSizes << ref.count;
+    InstallRecord record;
+    Host host;
+    if (InstallEngine(job, record, host).run() && filesBelow(dest) != ref.files)
+        FuzzSupport::fail("a damaged container installed as success with other bytes");
+    return 0;
 }
 
 } // namespace
@@ -52,7 +144,6 @@ Dialogs::Answer dismiss(const Dialogs::Call &call)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     FuzzSupport::initialise();
-    Dialogs::setResponder(dismiss);
     return 0;
 }
 
@@ -60,6 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
+    if (data[0] & 16)
+        return damagedContainer(data + 1, size - 1);
     const QByteArray stream = FuzzSupport::bytes(data + 1, size - 1);
     qint64 count = qMax<qint64>(0, stream.size() - (data[0] & 7));
     if (data[0] & 8)

@@ -77,6 +77,8 @@ void containerStreams()
     seed("fuzz_containerstream", QStringLiteral("empty-file"), 0,
          entry(QStringLiteral("x/empty"), QByteArray()) + entry(QStringLiteral("y"), "z"));
     seed("fuzz_containerstream", QStringLiteral("short"), 8, entry(QStringLiteral("a/b/c"), "12345678"));
+    // Damage to a real container: one flip near the start, one in the middle.
+    seed("fuzz_containerstream", QStringLiteral("damage"), 16, QByteArray("\x10\x00\x01\x00\x02\x40", 6));
 }
 
 void volumes()

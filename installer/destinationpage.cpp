@@ -316,12 +316,12 @@ bool DestinationPage::validatePage()
         const qint64 free = qMax<qint64>(0, Platform::freeDiskSpace(w->destinationDir));
         if (free < qint64(m_installedSize) * 1048576) {
             const double freeMB = double(free) / 1048576;
-            const QMessageBox::StandardButton answer = Dialogs::warning(
+            const Dialogs::StandardButton answer = Dialogs::warning(
                 this, tr("Attention"),
                 tr("The destination directory doesn't have\nenough free space for the installation.\n    %1 (%2 free, needed %3 more)\n\nPlease press Ok and specify a different directory.")
                     .arg(QDir::toNativeSeparators(w->destinationDir), sizeText(freeMB), sizeText(m_installedSize - freeMB)),
-                QMessageBox::Ok | QMessageBox::Ignore);
-            if (answer != QMessageBox::Ignore) {
+                Dialogs::Ok | Dialogs::Ignore);
+            if (answer != Dialogs::Ignore) {
                 leFolder->setFocus();
                 return false;
             }
@@ -340,9 +340,30 @@ bool DestinationPage::validatePage()
     const QString summary = tr("Destination location:")
         + QStringLiteral("\n        %1\n\n").arg(QDir::toNativeSeparators(w->destinationDir))
         + tr("Module size:") + QStringLiteral("\n        %1\n\n").arg(sizeText(m_installedSize))
-        + tr("Installed components:") + QStringLiteral("\n%1\n").arg(components);
+        + tr("Installed components:") + QStringLiteral("\n%1\n").arg(components)
+        + replaceNotice();
     emit status(summary);
     return true;
+}
+
+// A re-install replaces files: the ready page says so before Install is pressed.
+QString DestinationPage::replaceNotice() const
+{
+    const InstallerWizard *w = installer();
+    InstallJob job;
+    job.mediaDir = w->mediaDir;
+    job.destinationDir = w->destinationDir;
+    job.containerFiles = w->containerFiles;
+    job.discNames = w->discNames;
+    job.containerSizes = w->containerSizes;
+    const InstallEngine::ExistingInstall existing = InstallEngine::existingInstall(job);
+    if (existing.files == 0)
+        return QString();
+    return QStringLiteral("\n") + tr("Already installed:") + QStringLiteral("\n        ")
+           + tr("Files already in %1: %2. Files of this package in it will be replaced.")
+                 .arg(QDir::toNativeSeparators(existing.folder))
+                 .arg(existing.files)
+           + QStringLiteral("\n");
 }
 
 void DestinationPage::addInstallPath()

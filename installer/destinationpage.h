@@ -49,6 +49,7 @@ public slots:
 
 private:
     InstallerWizard *installer() const;
+    QString replaceNotice() const;
     bool isRoomPack() const;
 
     InstallerWizard *m_wizard;

@@ -1,17 +1,17 @@
 #include "installengine.h"
 
-#include "dialogs.h"
-#include "readaheaddevice.h"
+#include "containerwalker.h"
+#include "installrollback.h"
 #include "qflakedfile.h"
 #include "scramble.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QtEndian>
 
 #include <limits>
 
@@ -20,11 +20,6 @@ namespace {
 constexpr qint64 BufferSize = 1024 * 1024;
 constexpr int ProgressMaximum = 1023;
 constexpr qint64 DayMs = 86400000;
-
-// A path in an entry header is counted in bytes of UTF-16. No real path comes
-// near this; a larger count is a forged header and must not size an allocation.
-constexpr quint32 MaxEntryPathBytes = 64 * 1024;
-constexpr quint32 NullStringLength = 0xFFFFFFFFu;
 
 QString native(const QString &path)
 {
@@ -73,57 +68,6 @@ qint64 scaled(qint64 a, qint64 b, qint64 divisor)
     return r >= static_cast<long double>(max) ? max : qint64(r);
 }
 
-// "Disc09" -> "Disc10"; the digits are incremented as text so that no run of
-// digits is too long to count.
-QString nextNumberedFolder(const QString &folder)
-{
-    int stem = folder.size();
-    while (stem > 0 && folder.at(stem - 1) >= QLatin1Char('0') && folder.at(stem - 1) <= QLatin1Char('9'))
-        --stem;
-    if (stem == folder.size())
-        return QString();
-    QString digits = folder.mid(stem);
-    while (digits.size() > 1 && digits.at(0) == QLatin1Char('0'))
-        digits.remove(0, 1);
-    int i = digits.size() - 1;
-    for (; i >= 0; --i) {
-        if (digits.at(i) == QLatin1Char('9')) {
-            digits[i] = QLatin1Char('0');
-        } else {
-            digits[i] = QChar(digits.at(i).unicode() + 1);
-            break;
-        }
-    }
-    if (i < 0)
-        digits.prepend(QLatin1Char('1'));
-    return folder.left(stem) + digits;
-}
-
-bool canOpenForReading(const QString &path)
-{
-    QFile f(path);
-    return f.exists() && f.open(QIODevice::ReadOnly);
-}
-
-// An entry path must name a file below the destination: anything that could
-// reach elsewhere marks the container as forged or damaged.
-bool isSafeEntryPath(const QString &path)
-{
-    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)))
-        return false;
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
-    if (drive.match(path).hasMatch())
-        return false;
-    const QStringList parts = path.split(QLatin1Char('/'));
-    if (parts.last().isEmpty())
-        return false;
-    for (const QString &part : parts) {
-        if (part == QLatin1String(".."))
-            return false;
-    }
-    return true;
-}
-
 std::unique_ptr<QIODevice> openFlakedFile(const QString &path)
 {
     auto file = std::make_unique<QFlakedFile>(path);
@@ -138,7 +82,8 @@ class InstallEngine::Run
 {
 public:
     Run(const InstallJob &job, InstallRecord &record, InstallHost &host, const ContainerOpener &opener)
-        : m_job(job), m_record(record), m_host(host), m_opener(opener)
+        : m_job(job), m_record(record), m_host(host), m_opener(opener),
+          m_walker(job.containerFiles, job.containerSizes), m_rollBack(job.destinationDir, record)
     {
     }
 
@@ -148,17 +93,19 @@ private:
     bool jobIsConsistent() const;
     bool findContainer();
     bool openContainer();
+    bool endContainer();
     bool beginEntry();
-    bool readExactly(char *data, qint64 size);
-    bool readEntryHeader(QString &path, qint64 &size);
     void createFolders(const QString &path);
     bool openOutput(const QString &path);
+    bool writeAll(const char *data, qint64 size);
     void updateProgress();
     void removeOlderRoomPackRevisions();
+    void recoverInterruptedRun();
 
-    bool failCorrupt();
+    bool failCorrupt(const QString &reason);
+    bool failWalk();
     bool failRead();
-    bool failWrite();
+    bool failWrite(const QString &reason);
     void clearTimeText() { m_host.setTimeText(QString()); }
     // Every unsuccessful end: drop the current container and output file
     // (the partial file stays for the roll-back) and clear the time line.
@@ -169,16 +116,15 @@ private:
     InstallHost &m_host;
     const ContainerOpener &m_opener;
 
-    std::unique_ptr<QIODevice> m_input;
+    ContainerWalker m_walker;
+    InstallRollBack m_rollBack;
     QString m_inputName;
     std::unique_ptr<QFile> m_output;
+    QString m_outputPath;
     quint64 m_outputPos = 0;
-    qint64 m_fileRemaining = 0;
-    qint64 m_containerRemaining = 0;
     qint64 m_discRemaining = 0;
     qint64 m_done = 0;
     qint64 m_total = 0;
-    int m_index = 0;
     QString m_mediaFolder;
     QByteArray m_buffer;
     QElapsedTimer m_timer;
@@ -189,9 +135,10 @@ bool InstallEngine::Run::exec()
     m_timer.start();
     m_host.beginRun();
     m_host.processEvents();
+    recoverInterruptedRun();
 
     if (!jobIsConsistent())
-        return failCorrupt();
+        return failCorrupt(QCoreApplication::translate("InstallerWizard", "The package description is inconsistent"));
     for (qint64 size : m_job.containerSizes)
         m_total += size;
     m_host.setProgressRange(0, ProgressMaximum);
@@ -205,8 +152,8 @@ bool InstallEngine::Run::exec()
         if (m_host.abortRequested()) {
             return endUnsuccessfully();
         }
-        if (!m_input) {
-            if (m_index >= m_job.containerFiles.size())
+        if (!m_walker.hasContainer()) {
+            if (m_walker.finished())
                 break;
             if (!openContainer())
                 return false;
@@ -215,23 +162,21 @@ bool InstallEngine::Run::exec()
             return false;
 
         for (;;) {
-            if (m_output && m_fileRemaining == 0)
+            if (m_output && !m_walker.inEntry())
                 m_output.reset();
-            if (m_input && m_containerRemaining == 0)
-                m_input.reset();
-            if (!m_output || !m_input)
+            if (m_walker.hasContainer() && m_walker.containerRemaining() == 0 && !endContainer())
+                return false;
+            if (!m_output || !m_walker.hasContainer())
                 break;
 
-            const qint64 n = qMin(qMin(m_fileRemaining, m_containerRemaining), BufferSize);
             char *data = m_buffer.data();
-            if (!readExactly(data, n))
-                return failRead();
+            const qint64 n = m_walker.readData(data, BufferSize);
+            if (n <= 0)
+                return failWalk();
             Scramble::scrambleInstalled(data, n, m_outputPos);
-            if (m_output->write(data, n) != n)
-                return failWrite();
+            if (!writeAll(data, n))
+                return failWrite(m_output->errorString());
             m_outputPos += quint64(n);
-            m_fileRemaining -= n;
-            m_containerRemaining -= n;
             m_discRemaining -= n;
             m_done += n;
             updateProgress();
@@ -243,16 +188,39 @@ bool InstallEngine::Run::exec()
     }
 
     // The package ended inside a file: what is on the media is short.
-    if (m_output && m_fileRemaining > 0)
+    if (m_output && m_walker.inEntry()) {
+        m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Cannot read %1: %2")
+                               .arg(native(m_inputName),
+                                    QCoreApplication::translate("InstallerWizard",
+                                                                "The package ends inside the file %1")
+                                        .arg(native(m_outputPath))));
         return failRead();
+    }
     m_output.reset();
 
     if (m_job.packageType.toLower() == QLatin1String("orvikroompack"))
         removeOlderRoomPackRevisions();
 
+    m_rollBack.discard();
     m_host.setProgressValue(m_host.progressMaximum());
     m_host.setTimeText(elapsedText(m_timer.elapsed()));
     return true;
+}
+
+// A run that died (killed, power lost) left the files it was replacing in the
+// kept folder: they go back before this run writes anything.
+void InstallEngine::Run::recoverInterruptedRun()
+{
+    if (!QFileInfo(m_rollBack.keptFolder()).isDir())
+        return;
+    m_host.addLogEntry(QCoreApplication::translate("InstallerWizard",
+                                                   "Restoring the files an interrupted installation replaced..."));
+    QStringList removed;
+    const QStringList restored = InstallRollBack::recover(m_job.destinationDir, &removed);
+    for (const QString &path : removed)
+        m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Deleting %1...").arg(native(path)));
+    for (const QString &path : restored)
+        m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Restoring %1...").arg(native(path)));
 }
 
 bool InstallEngine::Run::jobIsConsistent() const
@@ -273,13 +241,14 @@ bool InstallEngine::Run::jobIsConsistent() const
 
 bool InstallEngine::Run::openContainer()
 {
-    const QString &container = m_job.containerFiles.at(m_index);
-    const QString &disc = m_job.discNames.at(m_index);
+    const int index = m_walker.nextContainer();
+    const QString &container = m_job.containerFiles.at(index);
+    const QString &disc = m_job.discNames.at(index);
     m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Processing %1 of %2")
                            .arg(native(container), disc));
 
     m_discRemaining = 0;
-    for (int i = m_index; i < m_job.containerFiles.size() && m_job.discNames.at(i) == disc; ++i)
+    for (int i = index; i < m_job.containerFiles.size() && m_job.discNames.at(i) == disc; ++i)
         m_discRemaining += m_job.containerSizes.at(i);
 
     if (!findContainer())
@@ -288,24 +257,29 @@ bool InstallEngine::Run::openContainer()
     m_inputName = m_mediaFolder + QLatin1Char('/') + container;
     std::unique_ptr<QIODevice> device = m_opener(m_inputName);
     if (!device)
-        return failCorrupt();
-    // Decoding the container runs on another core while this thread scrambles
-    // and writes what was decoded before.
-    m_input = std::make_unique<ReadAheadDevice>(std::move(device));
-    m_containerRemaining = m_job.containerSizes.at(m_index);
-    ++m_index;
+        return failCorrupt(QCoreApplication::translate("InstallerWizard", "%1 cannot be opened as a package data file")
+                               .arg(native(m_inputName)));
+    m_walker.beginContainer(std::move(device), m_inputName);
+    return true;
+}
+
+bool InstallEngine::Run::endContainer()
+{
+    if (m_walker.endContainer() != ContainerWalker::Ok)
+        return failWalk();
     return true;
 }
 
 bool InstallEngine::Run::findContainer()
 {
-    const QString &container = m_job.containerFiles.at(m_index);
-    const QString &disc = m_job.discNames.at(m_index);
+    const int index = m_walker.nextContainer();
+    const QString &container = m_job.containerFiles.at(index);
+    const QString &disc = m_job.discNames.at(index);
     for (;;) {
-        if (canOpenForReading(m_mediaFolder + QLatin1Char('/') + container))
+        if (ContainerWalker::canOpenContainer(m_mediaFolder + QLatin1Char('/') + container))
             return true;
-        const QString next = nextNumberedFolder(m_mediaFolder);
-        if (!next.isEmpty() && canOpenForReading(next + QLatin1Char('/') + container)) {
+        const QString next = ContainerWalker::nextNumberedFolder(m_mediaFolder);
+        if (!next.isEmpty() && ContainerWalker::canOpenContainer(next + QLatin1Char('/') + container)) {
             m_mediaFolder = next;
             return true;
         }
@@ -316,12 +290,11 @@ bool InstallEngine::Run::findContainer()
                                   "Please put %1 that contains %2 to the following location\n"
                                   "and press Ok to continue.")
                                   .arg(disc, native(container));
-        const QString answer = Dialogs::getText(m_host.dialogParent(), disc, label, QLineEdit::Normal,
-                                                native(m_mediaFolder), &ok);
+        const QString answer = m_host.getText(disc, label, native(m_mediaFolder), &ok);
         if (ok) {
             m_mediaFolder = QDir::fromNativeSeparators(answer);
         } else {
-            m_host.btnStop_clicked();
+            m_host.confirmStop();
             if (m_host.abortRequested()) {
                 return endUnsuccessfully();
             }
@@ -332,68 +305,27 @@ bool InstallEngine::Run::findContainer()
 
 bool InstallEngine::Run::beginEntry()
 {
-    QString path;
-    qint64 size = 0;
-    if (!readEntryHeader(path, size))
-        return failCorrupt();
-    m_fileRemaining = size;
+    ContainerWalker::Entry entry;
+    const ContainerWalker::Status status = m_walker.readEntry(&entry);
+    if (status == ContainerWalker::Damaged)
+        return failWalk();
+    // A header that could be read is logged even when its path is refused,
+    // so that the log shows which entry it was.
+    if (!entry.storedPath.isNull() || status == ContainerWalker::Ok)
+        m_host.addLogEntry(QStringLiteral("    ")
+                           + QCoreApplication::translate("InstallerWizard", "Writing %1...")
+                                 .arg(native(entry.storedPath)));
+    if (status != ContainerWalker::Ok)
+        return failWalk();
 
-    m_host.addLogEntry(QStringLiteral("    ")
-                       + QCoreApplication::translate("InstallerWizard", "Writing %1...").arg(native(path)));
-
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!isSafeEntryPath(path))
-        return failCorrupt();
-
-    createFolders(path);
-    const QString outputPath = QFileInfo(m_job.destinationDir + QLatin1Char('/') + path).absoluteFilePath();
+    createFolders(entry.path);
+    const QString outputPath = QFileInfo(m_job.destinationDir + QLatin1Char('/') + entry.path).absoluteFilePath();
     if (!openOutput(outputPath))
         return false;
     m_record.installedFiles.append(outputPath);
+    m_outputPath = outputPath;
     m_outputPos = 0;
     return true;
-}
-
-bool InstallEngine::Run::readExactly(char *data, qint64 size)
-{
-    // A device may hand out less than asked before its end; only a read that
-    // brings nothing counts as the end.
-    while (size > 0) {
-        const qint64 got = m_input->read(data, size);
-        if (got <= 0)
-            return false;
-        data += got;
-        size -= got;
-    }
-    return true;
-}
-
-// The header is a QDataStream (version 12) QString and qint64, both
-// big-endian. The string is read by hand so that its length is checked before
-// anything is allocated for it.
-bool InstallEngine::Run::readEntryHeader(QString &path, qint64 &size)
-{
-    uchar word[8];
-    if (!readExactly(reinterpret_cast<char *>(word), 4))
-        return false;
-    const quint32 length = qFromBigEndian<quint32>(word);
-    if (length == NullStringLength) {
-        path.clear();
-    } else {
-        if (length % 2 != 0 || length > MaxEntryPathBytes)
-            return false;
-        QByteArray bytes(int(length), Qt::Uninitialized);
-        if (!readExactly(bytes.data(), length))
-            return false;
-        path.resize(int(length / 2));
-        const auto *in = reinterpret_cast<const uchar *>(bytes.constData());
-        for (int i = 0; i < path.size(); ++i)
-            path[i] = QChar(qFromBigEndian<quint16>(in + 2 * i));
-    }
-    if (!readExactly(reinterpret_cast<char *>(word), 8))
-        return false;
-    size = qFromBigEndian<qint64>(word);
-    return size >= 0;
 }
 
 void InstallEngine::Run::createFolders(const QString &path)
@@ -419,11 +351,19 @@ void InstallEngine::Run::createFolders(const QString &path)
 
 bool InstallEngine::Run::openOutput(const QString &path)
 {
+    m_outputPath = path;
     // Unbuffered, so that a full disk shows in the write's count and not
     // only when the file is closed.
     m_output = std::make_unique<QFile>(path);
-    while (!m_output->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    for (;;) {
+        // What the file held is moved aside before its first byte is replaced.
+        QString why;
+        if (m_rollBack.prepareOutput(path, &why)
+            && m_output->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            break;
         m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Error writing %1").arg(native(path)));
+        m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Cannot write %1: %2")
+                               .arg(native(path), why.isEmpty() ? m_output->errorString() : why));
         const QString text =
             QCoreApplication::translate(
                 "InstallerWizard",
@@ -435,15 +375,28 @@ bool InstallEngine::Run::openOutput(const QString &path)
                 .arg(native(path))
             + supportLink()
             + mediaAdvice(m_inputName);
-        const auto button = Dialogs::critical(m_host.dialogParent(),
-                                              QCoreApplication::translate("InstallerWizard", "Error"), text,
-                                              QMessageBox::Retry | QMessageBox::Abort);
-        if (button == QMessageBox::Retry)
+        const auto button = m_host.critical(QCoreApplication::translate("InstallerWizard", "Error"), text,
+                                            Dialogs::Retry | Dialogs::Abort);
+        if (button == Dialogs::Retry)
             continue;
-        m_host.btnStop_clicked();
+        m_host.confirmStop();
         if (m_host.abortRequested()) {
             return endUnsuccessfully();
         }
+    }
+    return true;
+}
+
+bool InstallEngine::Run::writeAll(const char *data, qint64 size)
+{
+    // A file system may take part of a chunk before it is full; writing on
+    // is what makes it say why (no space, file too large).
+    while (size > 0) {
+        const qint64 n = m_output->write(data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
     }
     return true;
 }
@@ -502,19 +455,35 @@ void InstallEngine::Run::removeOlderRoomPackRevisions()
 
 bool InstallEngine::Run::endUnsuccessfully()
 {
-    m_input.reset();
+    m_walker.dropContainer();
     m_output.reset();
     clearTimeText();
     return false;
 }
 
-bool InstallEngine::Run::failCorrupt()
+bool InstallEngine::Run::failCorrupt(const QString &reason)
 {
-    Dialogs::critical(m_host.dialogParent(), QCoreApplication::translate("InstallerWizard", "Fatal error"),
-                      QCoreApplication::translate("InstallerWizard", "File is invalid or corrupt."),
-                      QMessageBox::Ok);
+    if (!reason.isEmpty())
+        m_host.addLogEntry(reason);
+    m_host.critical(QCoreApplication::translate("InstallerWizard", "Fatal error"),
+                    QCoreApplication::translate("InstallerWizard", "File is invalid or corrupt."), Dialogs::Ok);
     m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Fatal error"));
     return endUnsuccessfully();
+}
+
+// A container the walker refused: an entry no sound package holds is
+// "invalid or corrupt"; a container that cannot be read as written (a failed
+// device, a CRC that does not match, too few or too many bytes) is the read
+// failure of that container.
+bool InstallEngine::Run::failWalk()
+{
+    const QString why = m_walker.errorString();
+    if (m_walker.status() == ContainerWalker::Invalid)
+        return failCorrupt(QCoreApplication::translate("InstallerWizard", "%1 is invalid or corrupt: %2")
+                               .arg(native(m_inputName), why));
+    m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Cannot read %1: %2")
+                           .arg(native(m_inputName), why));
+    return failRead();
 }
 
 bool InstallEngine::Run::failRead()
@@ -529,18 +498,19 @@ bool InstallEngine::Run::failRead()
             "persistent error\ncontact ")
         + supportLink()
         + mediaAdvice(m_inputName);
-    Dialogs::critical(m_host.dialogParent(), QCoreApplication::translate("InstallerWizard", "Error"), text,
-                      QMessageBox::Ok);
+    m_host.critical(QCoreApplication::translate("InstallerWizard", "Error"), text, Dialogs::Ok);
     m_host.setAbortRequested();
     return endUnsuccessfully();
 }
 
-bool InstallEngine::Run::failWrite()
+bool InstallEngine::Run::failWrite(const QString &reason)
 {
-    Dialogs::critical(m_host.dialogParent(), QCoreApplication::translate("InstallerWizard", "Error"),
-                      QCoreApplication::translate("InstallerWizard",
-                                                  "Cannot write output data\nDisk is full or inaccessible for writing."),
-                      QMessageBox::Ok);
+    m_host.addLogEntry(QCoreApplication::translate("InstallerWizard", "Cannot write %1: %2")
+                           .arg(native(m_outputPath), reason));
+    m_host.critical(QCoreApplication::translate("InstallerWizard", "Error"),
+                    QCoreApplication::translate("InstallerWizard",
+                                                "Cannot write output data\nDisk is full or inaccessible for writing."),
+                    Dialogs::Ok);
     m_host.setAbortRequested();
     return endUnsuccessfully();
 }
@@ -561,6 +531,39 @@ bool InstallEngine::run()
 {
     Run run(m_job, m_record, m_host, m_opener);
     return run.exec();
+}
+
+InstallEngine::ExistingInstall InstallEngine::existingInstall(const InstallJob &job)
+{
+    ExistingInstall existing;
+    if (job.containerFiles.isEmpty() || job.containerSizes.size() != job.containerFiles.size())
+        return existing;
+    const QString &first = job.containerFiles.first();
+    QString path = job.mediaDir + QLatin1Char('/') + first;
+    if (!ContainerWalker::canOpenContainer(path)) {
+        path = ContainerWalker::nextNumberedFolder(job.mediaDir) + QLatin1Char('/') + first;
+        if (!ContainerWalker::canOpenContainer(path))
+            return existing;
+    }
+    std::unique_ptr<QIODevice> device = openFlakedFile(path);
+    if (!device)
+        return existing;
+    ContainerWalker walker(job.containerFiles, job.containerSizes);
+    walker.beginContainer(std::move(device), path);
+    ContainerWalker::Entry entry;
+    if (walker.readEntry(&entry) != ContainerWalker::Ok || !entry.path.contains(QLatin1Char('/')))
+        return existing;
+    const QString folder = QFileInfo(job.destinationDir + QLatin1Char('/') + entry.path.section(QLatin1Char('/'), 0, 0))
+                               .absoluteFilePath();
+    if (!QFileInfo(folder).isDir())
+        return existing;
+    existing.folder = folder;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++existing.files;
+    }
+    return existing;
 }
 
 QString InstallEngine::elapsedText(qint64 elapsedMs)

@@ -1,6 +1,8 @@
 #ifndef INSTALLENGINE_H
 #define INSTALLENGINE_H
 
+#include "dialogs.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -10,7 +12,6 @@
 #include <memory>
 
 class QIODevice;
-class QWidget;
 
 // What one install run copies: the package description's container lists
 // and where they go.
@@ -28,6 +29,9 @@ struct InstallJob
 struct InstallRecord
 {
     QStringList installedFiles;
+    // Files that existed and were moved aside before this run overwrote them
+    // (see InstallRollBack); a roll-back puts them back.
+    QStringList keptFiles;
     QStringList createdDirs;
     QStringList contentDirs;
     QHash<QString, bool> contentDirSeen;
@@ -40,11 +44,16 @@ class InstallHost
 public:
     virtual ~InstallHost() = default;
 
-    virtual QWidget *dialogParent() = 0;
+    // The engine's prompts. The wizard shows them as message boxes over its
+    // window; tests answer them through the dialog seam.
+    virtual Dialogs::StandardButton critical(const QString &title, const QString &text,
+                                             Dialogs::StandardButtons buttons) = 0;
+    // An input dialog; *ok tells whether it was accepted.
+    virtual QString getText(const QString &title, const QString &label, const QString &text, bool *ok) = 0;
     // Appends a log line, shows it on the status line and lets the event loop run twice.
     virtual void addLogEntry(const QString &line) = 0;
     // The Stop button's confirmation; sets the abort flag when the user says Yes.
-    virtual void btnStop_clicked() = 0;
+    virtual void confirmStop() = 0;
     virtual bool abortRequested() const = 0;
     virtual void setAbortRequested() = 0;
     virtual void processEvents() = 0;
@@ -79,6 +88,18 @@ public:
 
     // true when every container was installed; false when aborted or failed.
     bool run();
+
+    // What installing the job would find already there: the package's folder
+    // (the first folder of its first entry, read from the first container)
+    // and how many files that folder below the destination already holds.
+    // No folder when the container cannot be found or read, or when its first
+    // entry lies directly in the destination.
+    struct ExistingInstall
+    {
+        QString folder; // absolute
+        int files = 0;
+    };
+    static ExistingInstall existingInstall(const InstallJob &job);
 
     // The time line at the end of a successful run.
     static QString elapsedText(qint64 elapsedMs);

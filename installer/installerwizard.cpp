@@ -139,9 +139,20 @@ bool InstallerWizard::loadPackage(const QByteArray &fileContent)
     return true;
 }
 
-QWidget *InstallerWizard::dialogParent()
+Dialogs::StandardButton InstallerWizard::critical(const QString &title, const QString &text,
+                                                  Dialogs::StandardButtons buttons)
 {
-    return this;
+    return Dialogs::critical(this, title, text, buttons);
+}
+
+QString InstallerWizard::getText(const QString &title, const QString &label, const QString &text, bool *ok)
+{
+    return Dialogs::getText(this, title, label, Dialogs::Normal, text, ok);
+}
+
+void InstallerWizard::confirmStop()
+{
+    btnStop_clicked();
 }
 
 bool InstallerWizard::abortRequested() const
@@ -223,11 +234,11 @@ bool InstallerWizard::doInstall()
 
 void InstallerWizard::btnStop_clicked()
 {
-    const QMessageBox::StandardButton answer = Dialogs::question(
+    const Dialogs::StandardButton answer = Dialogs::question(
         this, tr("Confirmation"),
         tr("Do you really want to terminate installation?\n\nNote, that all installed files will be deleted."),
-        QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+        Dialogs::Yes | Dialogs::No);
+    if (answer != Dialogs::Yes)
         return;
     m_abortRequested = true;
     addLogEntry(tr("Aborting installation..."));

@@ -34,7 +34,10 @@ public:
     bool loadPackage(const QByteArray &fileContent);
 
     // InstallHost
-    QWidget *dialogParent() override;
+    Dialogs::StandardButton critical(const QString &title, const QString &text,
+                                     Dialogs::StandardButtons buttons) override;
+    QString getText(const QString &title, const QString &label, const QString &text, bool *ok) override;
+    void confirmStop() override;
     bool abortRequested() const override;
     void setAbortRequested() override;
     void processEvents() override;
@@ -73,6 +76,7 @@ private:
 
 public:
     // What the engine records; kept for the wizard's whole life.
+    InstallRecord &installRecord() { return m_record; }
     QStringList &installedFiles;
     QStringList &createdDirs;
     QStringList &contentDirs;
@@ -87,7 +91,7 @@ public:
 public slots:
     void addLogEntry(const QString &text) override;
     bool doInstall();
-    void btnStop_clicked() override;
+    void btnStop_clicked();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

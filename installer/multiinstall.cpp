@@ -158,8 +158,8 @@ void runMultiFolderInstall(const QString &indexPath, const QByteArray &indexByte
             trWizard("Package %1 was not installed.\n\n"
                      "Continue with the rest of the packages?")
                 .arg(entry),
-            QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::No) {
+            Dialogs::Yes | Dialogs::No);
+        if (answer == Dialogs::No) {
             Dialogs::information(nullptr, trWizard("Setup"),
                                  trWizard("Installation was aborted."));
             return;

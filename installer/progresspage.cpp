@@ -2,6 +2,7 @@
 
 #include "destinationpage.h"
 #include "installerwizard.h"
+#include "installrollback.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -93,11 +94,15 @@ void ProgressPage::runInstall()
     progressBar->setValue(0);
     progressBar->setRange(0, w->installedFiles.size());
     int handled = 0;
+    // Files the run replaced were kept aside: they go back where they were.
+    InstallRollBack rollBack(w->destinationDir, w->installRecord());
     for (const QString &path : qAsConst(w->installedFiles)) {
         w->addLogEntry(tr("Deleting %1...").arg(QDir::toNativeSeparators(path)));
-        QFile::remove(path);
+        if (rollBack.undo(path))
+            w->addLogEntry(tr("Restoring %1...").arg(QDir::toNativeSeparators(path)));
         progressBar->setValue(++handled);
     }
+    rollBack.finishRollBack();
     progressBar->setRange(0, 999);
     progressBar->setValue(0);
     w->addLogEntry(tr("Aborted."));

@@ -1,5 +1,7 @@
 #include "packagedescription.h"
 
+#include "variantstreamreader.h"
+
 #include <QBuffer>
 #include <QDataStream>
 
@@ -78,35 +80,6 @@ qint64 remaining(const QDataStream &s)
     return d->size() - d->pos();
 }
 
-// A stock QDataStream list read reserves whatever count the file states; this
-// reads element by element, so a forged count ends at the end of the input.
-template <typename T>
-bool readList(QDataStream &s, QList<T> *list)
-{
-    list->clear();
-    quint32 count = 0;
-    s >> count;
-    if (!streamOk(s))
-        return false;
-    for (quint32 i = 0; i < count; ++i) {
-        T value;
-        s >> value;
-        if (!streamOk(s))
-            return false;
-        list->append(value);
-    }
-    return true;
-}
-
-bool readStringList(QDataStream &s, QStringList *list)
-{
-    QList<QString> l;
-    if (!readList(s, &l))
-        return false;
-    *list = QStringList(l);
-    return true;
-}
-
 quint32 bigEndian32(const char *p)
 {
     const uchar *u = reinterpret_cast<const uchar *>(p);
@@ -144,128 +117,6 @@ bool skipImage(QDataStream &s)
     }
 }
 
-// QVariant type numbers as a version-12 stream writes them (Qt 4's numbering).
-enum Qt4Type : quint32 {
-    Qt4Invalid = 0,
-    Qt4Map = 8,
-    Qt4List = 9,
-    Qt4StringList = 11,
-    Qt4Hash = 28,
-};
-
-bool isPlainCoreType(quint32 type)
-{
-    // Types whose stream form has a fixed size or a bounded, chunked read in
-    // QtCore: they can be handed to QDataStream's own QVariant reader.
-    switch (type) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7:   // bool .. QChar
-    case 10: case 12:                                          // QString, QByteArray
-    case 14: case 15: case 16:                                 // QDate, QTime, QDateTime
-    case 17: case 18:                                          // QUrl, QLocale
-    case 19: case 20: case 21: case 22:                        // QRect(F), QSize(F)
-    case 23: case 24: case 25: case 26:                        // QLine(F), QPoint(F)
-    case 128 + 1: case 128 + 2: case 128 + 3: case 128 + 4:    // long, short, char, ulong
-    case 128 + 5: case 128 + 6: case 128 + 7:                  // ushort, uchar, float
-        return true;
-    default:
-        return false;
-    }
-}
-
-constexpr int MaxNesting = 32;
-
-bool readVariant(QDataStream &s, QVariant *value, int depth);
-
-bool readVariantMapBody(QDataStream &s, QVariantMap *map, int depth)
-{
-    map->clear();
-    quint32 count = 0;
-    s >> count;
-    if (!streamOk(s))
-        return false;
-    for (quint32 i = 0; i < count; ++i) {
-        QString key;
-        QVariant value;
-        s >> key;
-        if (!streamOk(s) || !readVariant(s, &value, depth + 1))
-            return false;
-        map->insert(key, value);
-    }
-    return true;
-}
-
-// Reads one QVariant, refusing types whose stock reader could allocate by a
-// forged count or needs QtGui (images, pixmaps): the properties a package
-// carries are plain values, strings and their containers.
-bool readVariant(QDataStream &s, QVariant *value, int depth)
-{
-    if (depth > MaxNesting)
-        return false;
-    QIODevice *dev = s.device();
-    const qint64 start = dev->pos();
-    quint32 type = 0;
-    qint8 isNull = 0;
-    s >> type >> isNull;
-    if (!streamOk(s))
-        return false;
-
-    switch (type) {
-    case Qt4Invalid: {
-        QString ignored; // a version-12 stream writes an empty string for an invalid variant
-        s >> ignored;
-        *value = QVariant();
-        return streamOk(s);
-    }
-    case Qt4Map: {
-        QVariantMap m;
-        if (!readVariantMapBody(s, &m, depth))
-            return false;
-        *value = m;
-        return true;
-    }
-    case Qt4Hash: {
-        QVariantMap m;
-        if (!readVariantMapBody(s, &m, depth))
-            return false;
-        QVariantHash h;
-        for (auto it = m.cbegin(); it != m.cend(); ++it)
-            h.insert(it.key(), it.value());
-        *value = h;
-        return true;
-    }
-    case Qt4List: {
-        quint32 count = 0;
-        s >> count;
-        if (!streamOk(s))
-            return false;
-        QVariantList list;
-        for (quint32 i = 0; i < count; ++i) {
-            QVariant v;
-            if (!readVariant(s, &v, depth + 1))
-                return false;
-            list.append(v);
-        }
-        *value = list;
-        return true;
-    }
-    case Qt4StringList: {
-        QStringList list;
-        if (!readStringList(s, &list))
-            return false;
-        *value = list;
-        return true;
-    }
-    default:
-        break;
-    }
-    if (!isPlainCoreType(type))
-        return false;
-    if (!dev->seek(start))
-        return false;
-    s >> *value;
-    return streamOk(s);
-}
-
 } // namespace
 
 PackageDescription::ReadStatus PackageDescription::read(const QByteArray &fileContent, PackageDescription *out)
@@ -291,8 +142,9 @@ PackageDescription::ReadStatus PackageDescription::read(const QByteArray &fileCo
         return Truncated;
     if (!skipImage(s) || !skipImage(s))
         return Truncated;
-    if (!readStringList(s, &out->discNames) || !readStringList(s, &out->containerFiles)
-        || !readList(s, &out->containerSizes) || !readStringList(s, &out->unused))
+    VariantStreamReader reader(s);
+    if (!reader.readStringList(&out->discNames) || !reader.readStringList(&out->containerFiles)
+        || !reader.readList(&out->containerSizes) || !reader.readStringList(&out->unused))
         return Truncated;
     s >> out->closingFlag;
     if (!streamOk(s)) {
@@ -301,7 +153,7 @@ PackageDescription::ReadStatus PackageDescription::read(const QByteArray &fileCo
     }
 
     if (out->formatVersion != QLatin1String("1.2")) {
-        if (!readVariantMapBody(s, &out->extraProperties, 0))
+        if (!reader.readVariantMap(&out->extraProperties))
             out->extraProperties.clear();
     }
     return Ok;

@@ -140,7 +140,7 @@ int QFLACIO::decoderWrite(const FLAC__Frame *frame, const FLAC__int32 *const cha
     // Only four channels of 8 bits carry payload; anything else is not this
     // format, and its channel arrays are not indexed past what it has.
     if (frame->header.channels != 4 || frame->header.bits_per_sample != 8) {
-        m_owner->noteDamage(true);
+        m_owner->noteDamage();
         return 0;
     }
     m_owner->decodedFrame(channels, int(frame->header.blocksize) * 4);
@@ -153,7 +153,8 @@ void QFLACIO::decoderMetadata()
 
 void QFLACIO::decoderError(int status)
 {
-    // Lost sync lets decoding go on, but a sound stream never loses it:
-    // keep it visible without ending the data.
-    m_owner->noteDamage(status != FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC);
+    // Lost sync lets decoding go on, but a sound stream never loses it: the
+    // bytes between are gone, so it is damage like a frame that fails its CRC.
+    Q_UNUSED(status)
+    m_owner->noteDamage();
 }

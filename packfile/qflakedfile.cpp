@@ -1,7 +1,7 @@
 #include "qflakedfile.h"
 #include "flaciodecoder.h"
 #include "flacioencoder.h"
-#include "packedreadahead.h"
+#include "readahead.h"
 #include "qflacio.h"
 
 #include <QCoreApplication>
@@ -17,13 +17,19 @@ constexpr int ChunkSize = 1048576;      // one decoded-queue chunk
 constexpr int DecoderBatch = 128;       // decoder steps per refill
 constexpr qint64 EncodePiece = 4608 * 4 * 8;
 constexpr size_t SpareChunks = 4;            // a batch fills at most three chunks
+// The packed read-ahead hands the decoder unpacked FLAC stream bytes; the
+// decoded one hands the reader payload in the installer's own chunk size.
+constexpr int PackedBlock = 256 * 1024;
+constexpr int PackedBlocks = 8;
+constexpr int DecodedBlock = 1024 * 1024;
+constexpr int DecodedBlocks = 3;
 
 bool opensForWriting(QIODevice::OpenMode mode)
 {
     return mode == QIODevice::WriteOnly || mode == (QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
-QString tr(const char *text)
+[[maybe_unused]] QString tr(const char *text)
 {
     return QCoreApplication::translate("QFlakedFile", text);
 }
@@ -63,15 +69,21 @@ void QFlakedFile::noteWriteFailure()
 
 void QFlakedFile::noteReadFailure()
 {
-    const QString why = m_inner.errorString();
-    setFailure(QFileDevice::ReadError, why.isEmpty() ? tr("Cannot read the compressed stream") : why);
+    if (m_streamFailed)
+        return;
+    QString why = m_packedAhead ? m_packedAhead->errorString() : m_inner.errorString();
+    if (why.isEmpty())
+        why = tr("Cannot read the compressed stream");
+    m_streamFailed = true;
+    m_streamError = why;
 }
 
-void QFlakedFile::noteDamage(bool endOfData)
+void QFlakedFile::noteDamage()
 {
-    if (endOfData)
-        m_end = true;
-    setFailure(QFileDevice::ReadError, tr("The compressed stream is damaged"));
+    if (m_streamFailed)
+        return;
+    m_streamFailed = true;
+    m_streamError = tr("The compressed stream is damaged");
 }
 
 template <typename Opener>
@@ -91,15 +103,27 @@ bool QFlakedFile::openWith(OpenMode mode, Opener opener)
     m_decoded.clear();
     m_readOffset = 0;
     m_pending.clear();
+    m_unget.clear();
     m_end = false;
+    m_streamFailed = false;
+    m_streamError.clear();
     m_glue->start(m_writing);
     if (m_inner.error() != QFileDevice::NoError)
         setFailure(m_inner.error(), m_inner.errorString());
     if (!m_writing) {
-        // From here on the worker owns the inner device; size() answers from this copy.
+        // From here on the workers own the inner device and the decoded queue;
+        // size() answers from this copy.
         m_physicalSize = m_inner.size();
-        m_readAhead.reset(new PackedReadAhead([this](char *data, int len) { return rawRead(data, len); }));
-        m_readAhead->start();
+        m_packedAhead.reset(new ReadAhead([this](char *data, int len) { return rawRead(data, len); },
+                                          [this] { return m_inner.errorString(); }, PackedBlock, PackedBlocks));
+        m_decodedAhead.reset(new ReadAhead([this](char *data, int len) { return decodeInto(data, len); },
+                                           [this] { return m_streamError; }, DecodedBlock, DecodedBlocks));
+        // A file of less than a block is over before two threads would have
+        // started; it is read in the caller's thread.
+        if (m_physicalSize > PackedBlock) {
+            m_packedAhead->start();
+            m_decodedAhead->start();
+        }
     }
     setOpenMode(m_inner.openMode());
     // QIODevice keeps its own position across close(); start it at 0 again.
@@ -131,7 +155,7 @@ void QFlakedFile::close()
         while (!m_pending.empty())
             writeData(&zero, 1);
     }
-    m_readAhead.reset();
+    stopReading();
     if (!m_glue->stop() && m_writing)
         noteWriteFailure();
     m_inner.close();
@@ -141,6 +165,7 @@ void QFlakedFile::close()
     m_decoded.clear();
     m_readOffset = 0;
     m_pending.clear();
+    m_unget.clear();
     m_writing = false;
 
     // QIODevice::close() forgets the error text; keep ours readable.
@@ -148,6 +173,14 @@ void QFlakedFile::close()
     QIODevice::close();
     if (m_error != QFileDevice::NoError)
         setErrorString(message);
+}
+
+void QFlakedFile::stopReading()
+{
+    // The decoding worker reads from the packed one: stop it first, so that
+    // the packed worker is never stopped under a reader.
+    m_decodedAhead.reset();
+    m_packedAhead.reset();
 }
 
 bool QFlakedFile::finish()
@@ -163,12 +196,12 @@ qint64 QFlakedFile::pos() const
 
 qint64 QFlakedFile::size() const
 {
-    return m_readAhead ? m_physicalSize : m_inner.size();
+    return m_packedAhead ? m_physicalSize : m_inner.size();
 }
 
 int QFlakedFile::readStream(char *data, int len)
 {
-    return m_readAhead ? m_readAhead->read(data, len) : rawRead(data, len);
+    return m_packedAhead ? m_packedAhead->read(data, len) : rawRead(data, len);
 }
 
 bool QFlakedFile::seek(qint64 pos)
@@ -184,23 +217,46 @@ bool QFlakedFile::atEnd() const
 
 qint64 QFlakedFile::readData(char *data, qint64 maxlen)
 {
-    if (!isOpen())
+    if (!isOpen() || m_writing)
         return 0;
     qint64 total = 0;
+    if (!m_unget.isEmpty() && maxlen > 0) {
+        const int n = int(qMin<qint64>(maxlen, m_unget.size()));
+        std::memcpy(data, m_unget.constData(), size_t(n));
+        m_unget.remove(0, n);
+        total = n;
+    }
     while (total < maxlen) {
         const int want = int(qMin<qint64>(maxlen - total, INT_MAX));
-        int n = takeDecoded(data + total, want);
-        if (n == 0) {
-            decodeBatch();
-            n = takeDecoded(data + total, want);
-            if (n == 0) {
-                m_end = true;
-                return total;
-            }
+        const int n = m_decodedAhead ? m_decodedAhead->read(data + total, want) : decodeInto(data + total, want);
+        if (n > 0) {
+            total += n;
+            continue;
         }
-        total += n;
+        m_end = true;
+        if (n < 0) {
+            // Damage below is a failure of this device, never a plain end of data.
+            const QString why = m_decodedAhead ? m_decodedAhead->errorString() : m_streamError;
+            setFailure(QFileDevice::ReadError, why.isEmpty() ? tr("The compressed stream is damaged") : why);
+            return total > 0 ? total : -1;
+        }
+        return total;
     }
     return total;
+}
+
+// Runs on the decoding worker: the payload in order, 0 at its end, -1 once
+// everything decoded before damage was handed out.
+int QFlakedFile::decodeInto(char *data, int len)
+{
+    int n = takeDecoded(data, len);
+    if (n == 0 && !m_streamFailed) {
+        decodeBatch();
+        n = takeDecoded(data, len);
+    }
+    if (n == 0 && m_streamFailed)
+        return -1;
+    return n;
 }
 
 void QFlakedFile::decodeBatch()
@@ -209,8 +265,9 @@ void QFlakedFile::decodeBatch()
     if (!decoder)
         return;
     for (int i = 0; i < DecoderBatch; ++i) {
-        // Steps after the end or a fatal error would do nothing.
-        if (!decoder->process_single())
+        // Steps after the end or a fatal error would do nothing, and after
+        // damage nothing they decode is used.
+        if (!decoder->process_single() || m_streamFailed)
             break;
         const FLAC__StreamDecoderState state = decoder->get_state();
         if (state == FLAC__STREAM_DECODER_END_OF_STREAM || state == FLAC__STREAM_DECODER_ABORTED)
@@ -278,7 +335,8 @@ QByteArray &QFlakedFile::chunkWithRoom()
             m_spareChunks.pop_back();
             chunk.resize(0);
         } else {
-            chunk.reserve(ChunkSize);
+            // A small container never fills a whole chunk.
+            chunk.reserve(int(qBound<qint64>(64 * 1024, 8 * m_physicalSize, ChunkSize)));
         }
         m_decoded.push_back(std::move(chunk));
     }
@@ -309,7 +367,10 @@ void QFlakedFile::appendDecoded(const int *samples, int count)
 void QFlakedFile::decodedFrame(const int *const channels[], int count)
 {
     // Interleaves straight into the queue: sample i of channels 0..3 becomes
-    // bytes 4i..4i+3, each the low 8 bits of its sample.
+    // bytes 4i..4i+3, each the low 8 bits of its sample. After damage the
+    // decoder still delivers frames (silence for a CRC failure): none is real.
+    if (m_streamFailed)
+        return;
     const int frames = count / 4;
     const int *c0 = channels[0];
     const int *c1 = channels[1];
@@ -361,6 +422,11 @@ bool QFlakedFile::ungetChar(char c)
 {
     if (!isOpen())
         return false;
+    if (m_decodedAhead) {
+        m_unget.prepend(c);
+        m_end = false;
+        return true;
+    }
     if (m_readOffset > 0) {
         --m_readOffset;
         m_decoded.front()[m_readOffset] = c;
@@ -373,7 +439,7 @@ bool QFlakedFile::ungetChar(char c)
 bool QFlakedFile::flush()
 {
     // Reading leaves nothing to flush, and the worker owns the inner device.
-    if (m_readAhead)
+    if (m_packedAhead)
         return true;
     return m_inner.flush();
 }

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-class PackedReadAhead;
+class ReadAhead;
 class QFLACIO;
 
 // A package data file: arbitrary bytes kept as a lossless FLAC stream (every
@@ -28,9 +28,17 @@ class QFLACIO;
 // first one until the next open, and finish() closes and reports it. A write
 // that meets an earlier failure returns -1.
 //
-// While open for reading, a worker thread unpacks the inner device ahead of the
-// decoder (bounded to a few blocks); rawRead() is then called on that thread,
-// and the raw hooks must not be called from outside until close().
+// While open for reading, two workers read ahead, each bounded to a few blocks:
+// one unpacks the inner device (rawRead() is called on it), the other decodes
+// FLAC frames (takeDecoded(), appendDecoded() and decodedFrame() run there).
+// The raw hooks and the decoded queue must not be touched from outside until
+// close().
+//
+// Damage is a failed read, never an end of data: a FLAC frame whose CRC fails
+// or that loses sync, a packed stream whose data, CRC-32 or length is wrong, a
+// physical read that fails or ends early. Every byte decoded before the damage
+// is delivered; then read() returns -1 and errorString() says why. Nothing the
+// decoder makes of a damaged frame is ever delivered.
 class QFlakedFile : public QIODevice
 {
 public:
@@ -85,7 +93,9 @@ private:
     void setFailure(QFileDevice::FileError error, const QString &message);
     void noteWriteFailure();
     void noteReadFailure();
-    void noteDamage(bool endOfData);
+    void noteDamage();
+    int decodeInto(char *data, int len);
+    void stopReading();
 
     QPackedScrambledFile m_inner;
     std::unique_ptr<QFLACIO> m_glue;
@@ -94,8 +104,17 @@ private:
     int m_readOffset = 0;
     std::vector<int> m_pending;
 
+    // Decoder side: the first damage or failure below the decoder. Once it is
+    // set, nothing more is queued and the decoded stream fails after what was
+    // queued before.
+    bool m_streamFailed = false;
+    QString m_streamError;
+    // Bytes given back by ungetChar() while the decoded queue belongs to the decoding worker.
+    QByteArray m_unget;
+
     bool m_writing = false;
-    std::unique_ptr<PackedReadAhead> m_readAhead;
+    std::unique_ptr<ReadAhead> m_packedAhead;
+    std::unique_ptr<ReadAhead> m_decodedAhead;
     qint64 m_physicalSize = 0;
     QFileDevice::FileError m_error = QFileDevice::NoError;
     std::vector<QByteArray> m_spareChunks;

@@ -340,8 +340,10 @@ qint64 QGZIO::readPacked(char *data, qint64 len)
             crcStart = m_stream.next_out;
             quint32 storedCrc = 0;
             quint32 storedLength = 0;
+            // The length is checked too: a damaged trailer is damage, even
+            // where every data byte arrived sound.
             if (!getLong(&storedCrc) || storedCrc != quint32(m_crc)
-                    || !getLong(&storedLength)) {
+                    || !getLong(&storedLength) || storedLength != quint32(m_stream.total_out)) {
                 if (m_err != IoError)
                     m_err = DataError;
                 break;

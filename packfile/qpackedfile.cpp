@@ -14,7 +14,7 @@ bool opensForWriting(QIODevice::OpenMode mode)
     return mode == QIODevice::WriteOnly || mode == (QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
-QString tr(const char *text)
+[[maybe_unused]] QString tr(const char *text)
 {
     return QCoreApplication::translate("QPackedFile", text);
 }

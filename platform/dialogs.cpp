@@ -2,10 +2,35 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 
 namespace Dialogs {
 
 namespace {
+
+// The gateway's values are Qt's own, so mapping them is a cast.
+static_assert(int(Ok) == int(QMessageBox::Ok) && int(Yes) == int(QMessageBox::Yes)
+              && int(No) == int(QMessageBox::No) && int(Cancel) == int(QMessageBox::Cancel)
+              && int(Abort) == int(QMessageBox::Abort) && int(Retry) == int(QMessageBox::Retry)
+              && int(Ignore) == int(QMessageBox::Ignore) && int(Save) == int(QMessageBox::Save)
+              && int(Discard) == int(QMessageBox::Discard) && int(Close) == int(QMessageBox::Close)
+              && int(RestoreDefaults) == int(QMessageBox::RestoreDefaults),
+              "Dialogs::StandardButton must keep QMessageBox's values");
+static_assert(int(Normal) == int(QLineEdit::Normal) && int(NoEcho) == int(QLineEdit::NoEcho)
+              && int(Password) == int(QLineEdit::Password)
+              && int(PasswordEchoOnEdit) == int(QLineEdit::PasswordEchoOnEdit),
+              "Dialogs::EchoMode must keep QLineEdit's values");
+
+QMessageBox::StandardButtons toQt(StandardButtons buttons)
+{
+    return QMessageBox::StandardButtons(int(buttons));
+}
+
+QMessageBox::StandardButton toQt(StandardButton button)
+{
+    return QMessageBox::StandardButton(int(button));
+}
 
 Responder &responder()
 {
@@ -13,9 +38,8 @@ Responder &responder()
     return r;
 }
 
-QMessageBox::StandardButton messageBox(Kind kind, QWidget *parent, const QString &title,
-                                       const QString &text, QMessageBox::StandardButtons buttons,
-                                       QMessageBox::StandardButton defaultButton)
+StandardButton messageBox(Kind kind, QWidget *parent, const QString &title, const QString &text,
+                          StandardButtons buttons, StandardButton defaultButton)
 {
     if (responder()) {
         Call c;
@@ -27,16 +51,22 @@ QMessageBox::StandardButton messageBox(Kind kind, QWidget *parent, const QString
         c.defaultButton = defaultButton;
         return responder()(c).button;
     }
+    QMessageBox::StandardButton answer;
     switch (kind) {
     case Kind::Critical:
-        return QMessageBox::critical(parent, title, text, buttons, defaultButton);
+        answer = QMessageBox::critical(parent, title, text, toQt(buttons), toQt(defaultButton));
+        break;
     case Kind::Warning:
-        return QMessageBox::warning(parent, title, text, buttons, defaultButton);
+        answer = QMessageBox::warning(parent, title, text, toQt(buttons), toQt(defaultButton));
+        break;
     case Kind::Question:
-        return QMessageBox::question(parent, title, text, buttons, defaultButton);
+        answer = QMessageBox::question(parent, title, text, toQt(buttons), toQt(defaultButton));
+        break;
     default:
-        return QMessageBox::information(parent, title, text, buttons, defaultButton);
+        answer = QMessageBox::information(parent, title, text, toQt(buttons), toQt(defaultButton));
+        break;
     }
+    return StandardButton(int(answer));
 }
 
 } // namespace
@@ -51,36 +81,32 @@ bool hasResponder()
     return bool(responder());
 }
 
-QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text,
-                                     QMessageBox::StandardButtons buttons,
-                                     QMessageBox::StandardButton defaultButton)
+StandardButton critical(QWidget *parent, const QString &title, const QString &text,
+                        StandardButtons buttons, StandardButton defaultButton)
 {
     return messageBox(Kind::Critical, parent, title, text, buttons, defaultButton);
 }
 
-QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
-                                    QMessageBox::StandardButtons buttons,
-                                    QMessageBox::StandardButton defaultButton)
+StandardButton warning(QWidget *parent, const QString &title, const QString &text,
+                       StandardButtons buttons, StandardButton defaultButton)
 {
     return messageBox(Kind::Warning, parent, title, text, buttons, defaultButton);
 }
 
-QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
-                                        QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton defaultButton)
+StandardButton information(QWidget *parent, const QString &title, const QString &text,
+                           StandardButtons buttons, StandardButton defaultButton)
 {
     return messageBox(Kind::Information, parent, title, text, buttons, defaultButton);
 }
 
-QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
-                                     QMessageBox::StandardButtons buttons,
-                                     QMessageBox::StandardButton defaultButton)
+StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                        StandardButtons buttons, StandardButton defaultButton)
 {
     return messageBox(Kind::Question, parent, title, text, buttons, defaultButton);
 }
 
 QString getText(QWidget *parent, const QString &title, const QString &label,
-                QLineEdit::EchoMode mode, const QString &text, bool *ok)
+                EchoMode mode, const QString &text, bool *ok)
 {
     if (responder()) {
         Call c;
@@ -94,7 +120,7 @@ QString getText(QWidget *parent, const QString &title, const QString &label,
             *ok = a.accepted;
         return a.accepted ? a.text : QString();
     }
-    return QInputDialog::getText(parent, title, label, mode, text, ok);
+    return QInputDialog::getText(parent, title, label, QLineEdit::EchoMode(mode), text, ok);
 }
 
 QString getItem(QWidget *parent, const QString &title, const QString &label,

@@ -1,8 +1,7 @@
 #ifndef DIALOGS_H
 #define DIALOGS_H
 
-#include <QLineEdit>
-#include <QMessageBox>
+#include <QFlags>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,7 +12,37 @@ class QWidget;
 // here. By default each call shows the standard Qt dialog; a test installs a
 // responder that sees every call (kind, parent, title, text, buttons) and
 // answers it, so the programs can be driven without a person.
+//
+// The header needs QtCore only, so that code without widgets (the install
+// engine) can speak the gateway's types; dialogs.cpp maps them onto widgets.
 namespace Dialogs {
+
+// The buttons of a message box, with QMessageBox::StandardButton's values.
+enum StandardButton {
+    NoButton = 0x00000000,
+    Ok = 0x00000400,
+    Save = 0x00000800,
+    SaveAll = 0x00001000,
+    Open = 0x00002000,
+    Yes = 0x00004000,
+    YesToAll = 0x00008000,
+    No = 0x00010000,
+    NoToAll = 0x00020000,
+    Abort = 0x00040000,
+    Retry = 0x00080000,
+    Ignore = 0x00100000,
+    Close = 0x00200000,
+    Cancel = 0x00400000,
+    Discard = 0x00800000,
+    Help = 0x01000000,
+    Apply = 0x02000000,
+    Reset = 0x04000000,
+    RestoreDefaults = 0x08000000
+};
+Q_DECLARE_FLAGS(StandardButtons, StandardButton)
+
+// How an input dialog shows what is typed, as QLineEdit::EchoMode.
+enum EchoMode { Normal, NoEcho, Password, PasswordEchoOnEdit };
 
 enum class Kind {
     Critical,
@@ -32,8 +61,8 @@ struct Call
     QWidget *parent = nullptr;
     QString title;          // window title or caption
     QString text;           // message text or input label
-    QMessageBox::StandardButtons buttons = QMessageBox::NoButton;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    StandardButtons buttons = NoButton;
+    StandardButton defaultButton = NoButton;
     QString value;          // initial text, start folder or start file
     QStringList items;      // GetItem
     int current = 0;        // GetItem
@@ -43,7 +72,7 @@ struct Call
 
 struct Answer
 {
-    QMessageBox::StandardButton button = QMessageBox::NoButton; // message boxes
+    StandardButton button = NoButton; // message boxes
     QString text;           // input dialogs and file dialogs; empty = cancelled for file dialogs
     bool accepted = false;  // input dialogs
 };
@@ -54,21 +83,18 @@ using Responder = std::function<Answer(const Call &)>;
 void setResponder(Responder responder);
 bool hasResponder();
 
-QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text,
-                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
-                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
-                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
-                                     QMessageBox::StandardButtons buttons = QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No),
-                                     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+StandardButton critical(QWidget *parent, const QString &title, const QString &text,
+                        StandardButtons buttons = Ok, StandardButton defaultButton = NoButton);
+StandardButton warning(QWidget *parent, const QString &title, const QString &text,
+                       StandardButtons buttons = Ok, StandardButton defaultButton = NoButton);
+StandardButton information(QWidget *parent, const QString &title, const QString &text,
+                           StandardButtons buttons = Ok, StandardButton defaultButton = NoButton);
+StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                        StandardButtons buttons = StandardButtons(Yes | No),
+                        StandardButton defaultButton = NoButton);
 
 QString getText(QWidget *parent, const QString &title, const QString &label,
-                QLineEdit::EchoMode mode = QLineEdit::Normal, const QString &text = QString(),
+                EchoMode mode = Normal, const QString &text = QString(),
                 bool *ok = nullptr);
 QString getItem(QWidget *parent, const QString &title, const QString &label,
                 const QStringList &items, int current = 0, bool editable = true, bool *ok = nullptr);
@@ -77,5 +103,7 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
                         const QString &filter);
 
 } // namespace Dialogs
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Dialogs::StandardButtons)
 
 #endif // DIALOGS_H

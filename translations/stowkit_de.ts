@@ -148,6 +148,14 @@ Add the folder with Shelfwarden once the settings can be saved.</source>
 
 Fügen Sie den Ordner mit Shelfwarden hinzu, sobald die Einstellungen gespeichert werden können.</translation>
     </message>
+    <message>
+        <source>Already installed:</source>
+        <translation>Bereits installiert:</translation>
+    </message>
+    <message>
+        <source>Files already in %1: %2. Files of this package in it will be replaced.</source>
+        <translation>Dateien bereits in %1: %2. Dateien dieses Pakets darin werden ersetzt.</translation>
+    </message>
 </context>
 <context>
     <name>DirSelectDialog</name>
@@ -426,6 +434,42 @@ Mit den übrigen Paketen fortfahren?</translation>
         <source>Installation is finished, however some packages were not installed.</source>
         <translation>Die Installation ist abgeschlossen, einige Pakete wurden jedoch nicht installiert.</translation>
     </message>
+    <message>
+        <source>The package description is inconsistent</source>
+        <translation>Die Paketbeschreibung ist widersprüchlich</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The package ends inside the file %1</source>
+        <translation>Das Paket endet mitten in der Datei %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened as a package data file</source>
+        <translation>%1 kann nicht als Paketdatei geöffnet werden</translation>
+    </message>
+    <message>
+        <source>%1 is invalid or corrupt: %2</source>
+        <translation>%1 ist ungültig oder beschädigt: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Restoring the files an interrupted installation replaced...</source>
+        <translation>Die von einer abgebrochenen Installation ersetzten Dateien werden wiederhergestellt...</translation>
+    </message>
+    <message>
+        <source>Restoring %1...</source>
+        <translation>%1 wird wiederhergestellt...</translation>
+    </message>
+    <message>
+        <source>%1 cannot be moved aside to keep it</source>
+        <translation>%1 kann nicht zur Sicherung beiseitegelegt werden</translation>
+    </message>
 </context>
 <context>
     <name>IntroPage</name>
@@ -534,6 +578,10 @@ Mit den übrigen Paketen fortfahren?</translation>
     <message>
         <source>Installed, but not registered.</source>
         <translation>Installiert, aber nicht eingetragen.</translation>
+    </message>
+    <message>
+        <source>Restoring %1...</source>
+        <translation>%1 wird wiederhergestellt...</translation>
     </message>
 </context>
 <context>
@@ -779,6 +827,73 @@ Shelfwarden hat geänderte Speicherorte von Volumes gefunden.</translation>
     <message>
         <source>Are you sure to delete preset %1 ?</source>
         <translation>Soll die Voreinstellung %1 wirklich gelöscht werden?</translation>
+    </message>
+</context>
+<context>
+    <name>ContainerWalker</name>
+    <message>
+        <source>The container cannot be read</source>
+        <translation>Der Container kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The container ends before the data the package description counts for it</source>
+        <translation>Der Container endet vor den Daten, die die Paketbeschreibung für ihn zählt</translation>
+    </message>
+    <message>
+        <source>The container ends inside an entry header</source>
+        <translation>Der Container endet mitten in einem Eintragskopf</translation>
+    </message>
+    <message>
+        <source>An entry header is invalid</source>
+        <translation>Ein Eintragskopf ist ungültig</translation>
+    </message>
+    <message>
+        <source>The entry &quot;%1&quot; has the negative size %2</source>
+        <translation>Der Eintrag „%1“ hat die negative Größe %2</translation>
+    </message>
+    <message>
+        <source>The entry &quot;%1&quot; cannot be installed: %2</source>
+        <translation>Der Eintrag „%1“ kann nicht installiert werden: %2</translation>
+    </message>
+    <message>
+        <source>No container is open</source>
+        <translation>Kein Container ist geöffnet</translation>
+    </message>
+    <message>
+        <source>The container holds %1 bytes more than the package description counts for it</source>
+        <translation>Der Container enthält %1 Bytes mehr, als die Paketbeschreibung für ihn zählt</translation>
+    </message>
+    <message>
+        <source>empty path</source>
+        <translation>leerer Pfad</translation>
+    </message>
+    <message>
+        <source>absolute path</source>
+        <translation>absoluter Pfad</translation>
+    </message>
+    <message>
+        <source>reserved folder name</source>
+        <translation>reservierter Ordnername</translation>
+    </message>
+    <message>
+        <source>path leaves the destination folder</source>
+        <translation>Pfad verlässt den Zielordner</translation>
+    </message>
+    <message>
+        <source>empty path component</source>
+        <translation>leerer Pfadbestandteil</translation>
+    </message>
+    <message>
+        <source>character not allowed in a file name</source>
+        <translation>in Dateinamen nicht erlaubtes Zeichen</translation>
+    </message>
+    <message>
+        <source>name ending in a dot or a blank</source>
+        <translation>Name endet mit einem Punkt oder Leerzeichen</translation>
+    </message>
+    <message>
+        <source>reserved device name</source>
+        <translation>reservierter Gerätename</translation>
     </message>
 </context>
 

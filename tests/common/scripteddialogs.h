@@ -6,6 +6,8 @@
 #include <QList>
 #include <QQueue>
 
+#include <functional>
+
 // Records every dialog a test's code shows and answers it from a queue.
 // An unexpected dialog (nothing queued) is answered with Cancel/empty and
 // stays visible in calls(), so a test can assert on it.
@@ -21,25 +23,23 @@ public:
     ScriptedDialogs &operator=(const ScriptedDialogs &) = delete;
 
     // Queue answers in the order the dialogs will appear.
-    void answerButton(QMessageBox::StandardButton b)
+    void answerButton(Dialogs::StandardButton b)
     {
         Dialogs::Answer a;
         a.button = b;
-        m_answers.enqueue(a);
+        m_answers.enqueue([a](const Dialogs::Call &) { return a; });
     }
     void answerText(const QString &text, bool accepted = true)
     {
         Dialogs::Answer a;
         a.text = text;
         a.accepted = accepted;
-        m_answers.enqueue(a);
+        m_answers.enqueue([a](const Dialogs::Call &) { return a; });
     }
-    // Answers computed from the call itself, used once.
+    // An answer computed from the call itself, in its place in the queue.
     void answerWith(std::function<Dialogs::Answer(const Dialogs::Call &)> f)
     {
-        Dialogs::Answer a;
-        m_funcs.insert(m_answers.size(), f);
-        m_answers.enqueue(a);
+        m_answers.enqueue(std::move(f));
     }
 
     const QList<Dialogs::Call> &calls() const { return m_calls; }
@@ -48,8 +48,6 @@ public:
     {
         m_calls.clear();
         m_answers.clear();
-        m_funcs.clear();
-        m_served = 0;
     }
 
 private:
@@ -58,21 +56,16 @@ private:
         m_calls.append(c);
         if (m_answers.isEmpty()) {
             Dialogs::Answer a;
-            a.button = c.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
-                     : c.buttons.testFlag(QMessageBox::No)     ? QMessageBox::No
-                                                               : QMessageBox::Ok;
+            a.button = c.buttons.testFlag(Dialogs::Cancel) ? Dialogs::Cancel
+                     : c.buttons.testFlag(Dialogs::No)     ? Dialogs::No
+                                                           : Dialogs::Ok;
             return a;
         }
-        const int index = m_served++;
-        Dialogs::Answer a = m_answers.dequeue();
-        const auto f = m_funcs.take(index);
-        return f ? f(c) : a;
+        return m_answers.dequeue()(c);
     }
 
     QList<Dialogs::Call> m_calls;
-    QQueue<Dialogs::Answer> m_answers;
-    QHash<int, std::function<Dialogs::Answer(const Dialogs::Call &)>> m_funcs;
-    int m_served = 0;
+    QQueue<std::function<Dialogs::Answer(const Dialogs::Call &)>> m_answers;
 };
 
 #endif // SCRIPTEDDIALOGS_H

@@ -283,7 +283,7 @@ void tst_PresetWidget::namesWithFullStopAreKeptButNotOffered()
 
     owner.presets->savePreset(QStringLiteral("New"));
     ScriptedDialogs dialogs;
-    dialogs.answerButton(QMessageBox::Yes);
+    dialogs.answerButton(Dialogs::Yes);
     QMenu *del = menu(owner.presets, "Delete Preset");
     emit del->aboutToShow();
     emit del->triggered(del->actions().at(1)); // "Visible"
@@ -295,8 +295,8 @@ void tst_PresetWidget::deleteAsksFirst_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("left");
-    QTest::newRow("yes") << int(QMessageBox::Yes) << QStringList{"A"};
-    QTest::newRow("no") << int(QMessageBox::No) << QStringList{"A", "B"};
+    QTest::newRow("yes") << int(Dialogs::Yes) << QStringList{"A"};
+    QTest::newRow("no") << int(Dialogs::No) << QStringList{"A", "B"};
 }
 
 void tst_PresetWidget::deleteAsksFirst()
@@ -308,7 +308,7 @@ void tst_PresetWidget::deleteAsksFirst()
 
     Owner owner;
     ScriptedDialogs dialogs;
-    dialogs.answerButton(QMessageBox::StandardButton(answer));
+    dialogs.answerButton(Dialogs::StandardButton(answer));
     QMenu *del = menu(owner.presets, "Delete Preset");
     emit del->aboutToShow();
     emit del->triggered(del->actions().at(1));
@@ -318,9 +318,9 @@ void tst_PresetWidget::deleteAsksFirst()
     QCOMPARE(c.kind, Dialogs::Kind::Question);
     QCOMPARE(c.title, QStringLiteral("Confirmation"));
     QCOMPARE(c.text, QStringLiteral("Are you sure to delete preset B ?"));
-    QCOMPARE(c.buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+    QCOMPARE(c.buttons, Dialogs::StandardButtons(Dialogs::Yes | Dialogs::No));
     QCOMPARE(storedPresets().keys(), left);
-    if (answer == QMessageBox::No)
+    if (answer == Dialogs::No)
         QCOMPARE(storedValue(), before);
 }
 

@@ -549,17 +549,17 @@ void tst_DestinationPage::freeSpace_data()
     const QString text = QStringLiteral(
         "The destination directory doesn't have\nenough free space for the installation.\n"
         "    %1 (%2 free, needed %3 more)\n\nPlease press Ok and specify a different directory.");
-    QTest::newRow("exactly enough") << needed << int(QMessageBox::Ok) << true << QString();
-    QTest::newRow("one byte short, Ok") << needed - 1 << int(QMessageBox::Ok) << false
+    QTest::newRow("exactly enough") << needed << int(Dialogs::Ok) << true << QString();
+    QTest::newRow("one byte short, Ok") << needed - 1 << int(Dialogs::Ok) << false
                                         << text.arg(QStringLiteral("%1"), QStringLiteral("100.00 MB"),
                                                     QStringLiteral("0.00 MB"));
-    QTest::newRow("one byte short, Ignore") << needed - 1 << int(QMessageBox::Ignore) << true
+    QTest::newRow("one byte short, Ignore") << needed - 1 << int(Dialogs::Ignore) << true
                                             << text.arg(QStringLiteral("%1"), QStringLiteral("100.00 MB"),
                                                         QStringLiteral("0.00 MB"));
-    QTest::newRow("a quarter") << needed / 4 << int(QMessageBox::Ok) << false
+    QTest::newRow("a quarter") << needed / 4 << int(Dialogs::Ok) << false
                                << text.arg(QStringLiteral("%1"), QStringLiteral("25.00 MB"),
                                            QStringLiteral("75.00 MB"));
-    QTest::newRow("unknown counts as none") << qint64(-1) << int(QMessageBox::Ok) << false
+    QTest::newRow("unknown counts as none") << qint64(-1) << int(Dialogs::Ok) << false
                                             << text.arg(QStringLiteral("%1"), QStringLiteral("0.00 MB"),
                                                         QStringLiteral("100.00 MB"));
 }
@@ -577,7 +577,7 @@ void tst_DestinationPage::freeSpace()
     page->radioNew->setChecked(true);
     page->leFolder->setText(m_tmp->filePath(QStringLiteral("Lib")));
     ScriptedDialogs dialogs;
-    dialogs.answerButton(QMessageBox::StandardButton(answer));
+    dialogs.answerButton(Dialogs::StandardButton(answer));
     QSignalSpy status(page, &DestinationPage::status);
     QCOMPARE(page->validatePage(), passes);
     QCOMPARE(status.count(), passes ? 1 : 0);
@@ -590,7 +590,7 @@ void tst_DestinationPage::freeSpace()
     QCOMPARE(c.kind, Dialogs::Kind::Warning);
     QCOMPARE(c.title, QStringLiteral("Attention"));
     QCOMPARE(c.text, text.arg(QDir::toNativeSeparators(w->destinationDir)));
-    QCOMPARE(c.buttons, QMessageBox::Ok | QMessageBox::Ignore);
+    QCOMPARE(c.buttons, Dialogs::Ok | Dialogs::Ignore);
 }
 
 void tst_DestinationPage::summary()

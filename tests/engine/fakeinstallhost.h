@@ -12,7 +12,15 @@
 class FakeInstallHost : public InstallHost
 {
 public:
-    QWidget *dialogParent() override { return parent; }
+    Dialogs::StandardButton critical(const QString &title, const QString &text,
+                                     Dialogs::StandardButtons buttons) override
+    {
+        return Dialogs::critical(nullptr, title, text, buttons);
+    }
+    QString getText(const QString &title, const QString &label, const QString &text, bool *ok) override
+    {
+        return Dialogs::getText(nullptr, title, label, Dialogs::Normal, text, ok);
+    }
 
     void addLogEntry(const QString &line) override
     {
@@ -21,14 +29,14 @@ public:
         processEvents();
     }
 
-    void btnStop_clicked() override
+    void confirmStop() override
     {
         const auto answer = Dialogs::question(
-            parent, QStringLiteral("Confirmation"),
+            nullptr, QStringLiteral("Confirmation"),
             QStringLiteral("Do you really want to terminate installation?\n\n"
                            "Note, that all installed files will be deleted."),
-            QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::Yes) {
+            Dialogs::Yes | Dialogs::No);
+        if (answer == Dialogs::Yes) {
             abort = true;
             addLogEntry(QStringLiteral("Aborting installation..."));
         }
@@ -71,7 +79,6 @@ public:
         timeSets.append(text);
     }
 
-    QWidget *parent = nullptr;
     QStringList log;
     bool abort = false;
     int eventRuns = 0;

@@ -1,4 +1,6 @@
 #include "fakeinstallhost.h"
+#include "installedfiles.h"
+#include "audiolike.h"
 #include "containerwriter.h"
 #include "installengine.h"
 #include "qflakedfile.h"
@@ -56,16 +58,9 @@ QString openFailText(const QString &outputPath, const QString &fileName)
            + SupportLink + adviceText(fileName);
 }
 
-// Deterministic bytes that vary like sampled audio.
 QByteArray payload(int size, int seed)
 {
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 x = quint32(seed) * 2654435761u + 1;
-    for (int i = 0; i < size; ++i) {
-        x = x * 1103515245u + 12345u;
-        data[i] = char((i * (seed + 3) / 7) ^ (x >> 24 & 0x0F));
-    }
-    return data;
+    return audioLike(size, quint32(seed));
 }
 
 QByteArray entry(const QString &path, const QByteArray &data)
@@ -87,12 +82,7 @@ QByteArray forgedHeader(quint32 length, const QByteArray &pathBytes, qint64 size
 
 QByteArray installedContent(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    QByteArray data = f.readAll();
-    Scramble::unscrambleInstalled(data.data(), data.size(), 0);
-    return data;
+    return readInstalledFile(path);
 }
 
 // A package under a temporary folder: media/<disc folders>/containers, and dest/.
@@ -148,7 +138,7 @@ public:
 };
 
 void compareCall(const Dialogs::Call &call, Dialogs::Kind kind, const QString &title, const QString &text,
-                 QMessageBox::StandardButtons buttons)
+                 Dialogs::StandardButtons buttons)
 {
     QCOMPARE(int(call.kind), int(kind));
     QCOMPARE(call.title, title);
@@ -156,12 +146,17 @@ void compareCall(const Dialogs::Call &call, Dialogs::Kind kind, const QString &t
     QCOMPARE(call.buttons, buttons);
 }
 
+// Every file below dir but the roll-back's own (the run's list of created
+// files lives there until the roll-back or the end of the run).
 QStringList filesBelow(const QString &dir)
 {
     QStringList files;
     QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(dir).relativeFilePath(it.next()));
+    while (it.hasNext()) {
+        const QString file = QDir(dir).relativeFilePath(it.next());
+        if (!file.contains(QLatin1String(".stowmaster-rollback/")))
+            files.append(file);
+    }
     files.sort();
     return files;
 }
@@ -366,7 +361,7 @@ void tst_InstallEngine::cancelLocation()
     p.addContainer(QStringLiteral("Later"), QStringLiteral("c2.dat"), QStringLiteral("Disc 2"), d, d.size());
 
     p.dialogs.answerText(QString(), false);
-    p.dialogs.answerButton(confirm ? QMessageBox::Yes : QMessageBox::No);
+    p.dialogs.answerButton(confirm ? Dialogs::Yes : Dialogs::No);
     if (!confirm)
         p.dialogs.answerText(p.media + "/Later");
 
@@ -376,7 +371,7 @@ void tst_InstallEngine::cancelLocation()
     QCOMPARE(calls.size(), confirm ? 2 : 3);
     QCOMPARE(int(calls.at(0).kind), int(Dialogs::Kind::GetText));
     compareCall(calls.at(1), Dialogs::Kind::Question, QStringLiteral("Confirmation"), ConfirmText,
-                QMessageBox::Yes | QMessageBox::No);
+                Dialogs::Yes | Dialogs::No);
     QCOMPARE(p.record.installedFiles, QStringList(p.dest + "/f.bin"));
     QCOMPARE(p.host.abort, confirm);
     if (confirm) {
@@ -410,10 +405,10 @@ void tst_InstallEngine::stopDuringCopy()
     p.host.onEvents = [&] {
         if (!pressed && QFileInfo(p.dest + "/big.bin").size() > 0) {
             pressed = true;
-            p.host.btnStop_clicked();
+            p.host.confirmStop();
         }
     };
-    p.dialogs.answerButton(confirm ? QMessageBox::Yes : QMessageBox::No);
+    p.dialogs.answerButton(confirm ? Dialogs::Yes : Dialogs::No);
 
     QCOMPARE(p.run(), !confirm);
     QVERIFY(pressed);
@@ -442,7 +437,7 @@ void tst_InstallEngine::writeFailure()
     QVERIFY(!p.run());
     QCOMPARE(p.dialogs.calls().size(), 1);
     compareCall(p.dialogs.calls().at(0), Dialogs::Kind::Critical, QStringLiteral("Error"), WriteFailText,
-                QMessageBox::Ok);
+                Dialogs::Ok);
     QVERIFY(p.host.abort);
     QVERIFY(p.host.time.isEmpty());
     QCOMPARE(p.record.installedFiles, QStringList(QStringLiteral("/dev/full")));
@@ -479,10 +474,10 @@ void tst_InstallEngine::outputCannotBeOpened()
             fix = true;
             continue;
         }
-        const auto button = k == 'R' ? QMessageBox::Retry
-                          : k == 'A' ? QMessageBox::Abort
-                          : k == 'Y' ? QMessageBox::Yes
-                                     : QMessageBox::No;
+        const auto button = k == 'R' ? Dialogs::Retry
+                          : k == 'A' ? Dialogs::Abort
+                          : k == 'Y' ? Dialogs::Yes
+                                     : Dialogs::No;
         if (fix) {
             p.dialogs.answerWith([&, button](const Dialogs::Call &) {
                 QFile::remove(p.dest + "/Blocked");
@@ -505,7 +500,7 @@ void tst_InstallEngine::outputCannotBeOpened()
     compareCall(calls.at(0), Dialogs::Kind::Critical, QStringLiteral("Error"),
                 openFailText(QDir::toNativeSeparators(output),
                              QDir::toNativeSeparators(p.containerPath(QStringLiteral("DVD1"), QStringLiteral("c.dat")))),
-                QMessageBox::Retry | QMessageBox::Abort);
+                Dialogs::Retry | Dialogs::Abort);
     QCOMPARE(p.host.log.at(2), QStringLiteral("Error writing ") + QDir::toNativeSeparators(output));
     // The folder it tried to create is listed even though that failed.
     QCOMPARE(p.record.createdDirs, QStringList(p.dest + "/Blocked"));
@@ -544,7 +539,7 @@ void tst_InstallEngine::readFailure()
     QCOMPARE(p.dialogs.calls().size(), 1);
     compareCall(p.dialogs.calls().at(0), Dialogs::Kind::Critical, QStringLiteral("Error"),
                 readFailText(QDir::toNativeSeparators(p.containerPath(QStringLiteral("DVD1"), QStringLiteral("c.dat")))),
-                QMessageBox::Ok);
+                Dialogs::Ok);
     QVERIFY(p.host.abort);
     QVERIFY(p.host.time.isEmpty());
     QCOMPARE(p.record.installedFiles, QStringList(p.dest + "/a.bin"));
@@ -563,7 +558,7 @@ void tst_InstallEngine::truncatedLastContainer()
     QCOMPARE(p.dialogs.calls().size(), 1);
     compareCall(p.dialogs.calls().at(0), Dialogs::Kind::Critical, QStringLiteral("Error"),
                 readFailText(QDir::toNativeSeparators(p.containerPath(QStringLiteral("DVD1"), QStringLiteral("c.dat")))),
-                QMessageBox::Ok);
+                Dialogs::Ok);
     QVERIFY(p.host.abort);
     QCOMPARE(p.record.installedFiles, QStringList(p.dest + "/a.bin"));
 }
@@ -611,7 +606,7 @@ void tst_InstallEngine::corruptContainer()
 
     QCOMPARE(p.dialogs.calls().size(), 1);
     compareCall(p.dialogs.calls().at(0), Dialogs::Kind::Critical, QStringLiteral("Fatal error"), CorruptText,
-                QMessageBox::Ok);
+                Dialogs::Ok);
     QCOMPARE(p.host.log.last(), QStringLiteral("Fatal error"));
     QVERIFY(!p.host.abort);
     QVERIFY(p.host.time.isEmpty());
@@ -638,8 +633,13 @@ void tst_InstallEngine::containerCannotBeOpened()
     QCOMPARE(opened, QStringList(p.containerPath(QStringLiteral("DVD1"), QStringLiteral("c.dat"))));
     QCOMPARE(p.dialogs.calls().size(), 1);
     compareCall(p.dialogs.calls().at(0), Dialogs::Kind::Critical, QStringLiteral("Fatal error"), CorruptText,
-                QMessageBox::Ok);
-    QCOMPARE(p.host.log, QStringList({QStringLiteral("Processing c.dat of Disc 1"), QStringLiteral("Fatal error")}));
+                Dialogs::Ok);
+    // The box keeps its fixed text; the log names the container right before it.
+    QCOMPARE(p.host.log,
+             QStringList({QStringLiteral("Processing c.dat of Disc 1"),
+                          QDir::toNativeSeparators(p.containerPath(QStringLiteral("DVD1"), QStringLiteral("c.dat")))
+                              + QStringLiteral(" cannot be opened as a package data file"),
+                          QStringLiteral("Fatal error")}));
     QVERIFY(!p.host.abort);
 }
 
@@ -671,7 +671,7 @@ void tst_InstallEngine::inconsistentJob()
     QVERIFY(!p.run());
     QCOMPARE(p.dialogs.calls().size(), 1);
     compareCall(p.dialogs.calls().at(0), Dialogs::Kind::Critical, QStringLiteral("Fatal error"), CorruptText,
-                QMessageBox::Ok);
+                Dialogs::Ok);
     QVERIFY(p.record.installedFiles.isEmpty());
     QCOMPARE(filesBelow(p.dest), QStringList());
 }

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -192,9 +193,9 @@ void tst_InstallerWizard::stopConfirmation_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("aborts");
-    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
-    QTest::newRow("no") << int(QMessageBox::No) << false;
-    QTest::newRow("closed") << int(QMessageBox::Escape) << false;
+    QTest::newRow("yes") << int(Dialogs::Yes) << true;
+    QTest::newRow("no") << int(Dialogs::No) << false;
+    QTest::newRow("closed") << int(Dialogs::NoButton) << false;
 }
 
 void tst_InstallerWizard::stopConfirmation()
@@ -203,7 +204,7 @@ void tst_InstallerWizard::stopConfirmation()
     QFETCH(bool, aborts);
     InstallerWizard w;
     ScriptedDialogs &dialogs = *m_dialogs;
-    dialogs.answerButton(QMessageBox::StandardButton(answer));
+    dialogs.answerButton(Dialogs::StandardButton(answer));
     w.progressPage->btnStop->click();
 
     QCOMPARE(dialogs.calls().size(), 1);
@@ -212,7 +213,7 @@ void tst_InstallerWizard::stopConfirmation()
     QCOMPARE(c.parent, &w);
     QCOMPARE(c.title, QStringLiteral("Confirmation"));
     QCOMPARE(c.text, QStringLiteral("Do you really want to terminate installation?\n\nNote, that all installed files will be deleted."));
-    QCOMPARE(c.buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+    QCOMPARE(c.buttons, Dialogs::StandardButtons(Dialogs::Yes | Dialogs::No));
     QCOMPARE(w.abortRequested(), aborts);
     QCOMPARE(w.progressPage->listLog->count(), aborts ? 1 : 0);
     if (aborts)

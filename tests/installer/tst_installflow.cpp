@@ -1,14 +1,17 @@
 #include "containerwriter.h"
 #include "destinationpage.h"
+#include "installedfiles.h"
 #include "installertestenv.h"
 #include "installerwizard.h"
 #include "licensepage.h"
 #include "packagebuilder.h"
 #include "packagedescription.h"
 #include "progresspage.h"
+#include "readypage.h"
 #include "scramble.h"
 #include "scripteddialogs.h"
 #include "startup.h"
+#include "volumefixture.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -17,6 +20,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QTextBrowser>
 #include <QTimer>
 
 namespace {
@@ -42,15 +47,9 @@ void writeFile(const QString &path, const QByteArray &content)
     QCOMPARE(f.write(content), qint64(content.size()));
 }
 
-// The content of an installed file as the sample player sees it.
 QByteArray readInstalled(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    QByteArray data = f.readAll();
-    Scramble::unscrambleInstalled(data.data(), data.size(), 0);
-    return data;
+    return readInstalledFile(path);
 }
 
 QStringList logLines(const InstallerWizard &w)
@@ -87,6 +86,7 @@ private slots:
     void stopConfirmedMidInstall();
     void stopDeclinedGoesOn();
     void corruptContainerRollsBack();
+    void reinstallStoppedKeepsTheLibrary();
     void unattendedRunEndsTheCallersLoop();
     void startupInstallsFromTheLocatedFolder();
     void failedRegistrationIsReported();
@@ -286,7 +286,7 @@ void tst_InstallFlow::stopConfirmedMidInstall()
                 QTRY_COMPARE(m_dialogs->calls().size(), 1);
             }
         });
-        m_dialogs->answerButton(QMessageBox::Yes);
+        m_dialogs->answerButton(Dialogs::Yes);
         startInstall(w, package, destination);
         QTRY_COMPARE_WITH_TIMEOUT(w.progressPage->title(), QStringLiteral("Installation was incomplete"), 60000);
 
@@ -353,7 +353,7 @@ void tst_InstallFlow::stopDeclinedGoesOn()
             w.progressPage->btnStop->click();
         }
     });
-    m_dialogs->answerButton(QMessageBox::No);
+    m_dialogs->answerButton(Dialogs::No);
     startInstall(w, package, m_dir->path() + QStringLiteral("/Library"));
     QTRY_VERIFY_WITH_TIMEOUT(w.button(QWizard::FinishButton)->isEnabled(), 60000);
     QVERIFY(pressed);
@@ -389,15 +389,107 @@ void tst_InstallFlow::corruptContainerRollsBack()
         const Dialogs::Call &c = m_dialogs->calls().first();
         QCOMPARE(c.kind, Dialogs::Kind::Critical);
         QCOMPARE(c.parent, &w);
-        QCOMPARE(c.title, QStringLiteral("Fatal error"));
-        QCOMPARE(c.text, QStringLiteral("File is invalid or corrupt."));
-        QVERIFY(!w.abortRequested());
+        // A container that does not decode is that container's read failure,
+        // named in the box, with the reason in the log right before it.
+        QCOMPARE(c.title, QStringLiteral("Error"));
+        QVERIFY(c.text.contains(QLatin1String("Cannot read installation package (file is corrupted?)")));
+        const QString container = QDir::toNativeSeparators(package + QLatin1Char('/') + d.containerFiles.at(1));
+        QVERIFY2(c.text.contains(QStringLiteral("<b>%1</b>").arg(container)), qPrintable(c.text));
+        QVERIFY(w.abortRequested());
         QCOMPARE(w.installedFiles.size(), 1);
         QVERIFY(!QFileInfo::exists(w.installedFiles.first()));
-        QVERIFY(logLines(w).contains(QStringLiteral("Fatal error")));
+        const QStringList lines = logLines(w);
+        QVERIFY2(lines.contains(QStringLiteral("Cannot read %1: The compressed stream is damaged").arg(container)),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
         QCOMPARE(logLines(w).last(), QStringLiteral("Aborted."));
     }
     QVERIFY(!QFileInfo::exists(destination));
+}
+
+void tst_InstallFlow::reinstallStoppedKeepsTheLibrary()
+{
+    // Volume files, so that the registration stores them in the volume list.
+    const QString source = m_dir->path() + QStringLiteral("/source");
+    for (int i = 0; i < 4; ++i)
+        writeFile(source + QStringLiteral("/Keys/Grand/layer%1.vol").arg(i),
+                  VolumeFixture::headerBytes() + pattern(1536 * 1024, 60 + i));
+    const QString package = m_dir->path() + QStringLiteral("/package");
+    buildPackage(source, package, 2 * 1024 * 1024);
+
+    const QString destination = m_dir->path() + QStringLiteral("/Library");
+    {
+        InstallerWizard w;
+        startInstall(w, package, destination);
+        QTRY_COMPARE_WITH_TIMEOUT(w.progressPage->title(), QStringLiteral("Installation completed!"), 60000);
+        w.button(QWizard::FinishButton)->click();
+    }
+    auto storedVolumes = [] {
+        QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("PXO"), QStringLiteral("pxodirs_dwk"));
+        return store.value(QStringLiteral("volumes")).toStringList();
+    };
+    QCOMPARE(storedVolumes().size(), 4);
+    writeFile(destination + QStringLiteral("/Keys/notes.txt"), "the user's own");
+    QMap<QString, QByteArray> before;
+    for (const QString &file : treeOf(destination)) {
+        QFile f(destination + QLatin1Char('/') + file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        before.insert(file, f.readAll());
+    }
+    m_dialogs->clear();
+
+    {
+        InstallerWizard w;
+        QFile info(package + QStringLiteral("/package.info"));
+        QVERIFY(info.open(QIODevice::ReadOnly));
+        w.mediaDir = package;
+        QVERIFY(w.loadPackage(info.readAll()));
+        w.show();
+        QAbstractButton *next = w.button(QWizard::NextButton);
+        next->click();
+        w.licensePage->radioAccept->click();
+        next->click();
+        w.destinationPage->radioNew->setChecked(true);
+        w.destinationPage->leFolder->setText(destination);
+        next->click();
+        QCOMPARE(w.currentId(), int(InstallerWizard::ReadyPageId));
+        // The ready page says that this is a re-install, and what it replaces.
+        const QString ready = w.readyPage->findChild<QTextBrowser *>()->toPlainText();
+        QVERIFY2(ready.contains(QStringLiteral("Files already in %1: 5.")
+                                    .arg(QDir::toNativeSeparators(QFileInfo(destination).canonicalFilePath() + "/Keys"))),
+                 qPrintable(ready));
+
+        // Stop, confirmed, at about 60 %.
+        bool pressed = false;
+        connect(w.progressPage->progressBar, &QProgressBar::valueChanged, &w, [&](int value) {
+            if (!pressed && value >= 600) {
+                pressed = true;
+                w.progressPage->btnStop->click();
+            }
+        });
+        m_dialogs->answerButton(Dialogs::Yes);
+        next->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.progressPage->title(), QStringLiteral("Installation was incomplete"), 60000);
+        QVERIFY(pressed);
+        QVERIFY(!w.installRecord().keptFiles.isEmpty());
+        const QStringList lines = logLines(w);
+        for (const QString &kept : qAsConst(w.installRecord().keptFiles))
+            QVERIFY2(lines.contains(QStringLiteral("Restoring %1...").arg(QDir::toNativeSeparators(kept))),
+                     qPrintable(kept));
+        w.button(QWizard::CancelButton)->click();
+    }
+
+    // Every file that was there is there again, byte for byte, and nothing else.
+    QMap<QString, QByteArray> after;
+    for (const QString &file : treeOf(destination)) {
+        QFile f(destination + QLatin1Char('/') + file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        after.insert(file, f.readAll());
+    }
+    QCOMPARE(after.keys(), before.keys());
+    QVERIFY(after == before);
+    // The stores name no file that is gone.
+    for (const QString &volume : storedVolumes())
+        QVERIFY2(QFileInfo::exists(QDir::fromNativeSeparators(volume)), qPrintable(volume));
 }
 
 void tst_InstallFlow::unattendedRunEndsTheCallersLoop()

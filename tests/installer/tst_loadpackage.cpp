@@ -170,7 +170,7 @@ void tst_LoadPackage::loadRefusesWithMessage()
         QCOMPARE(c.parent, &w);
         QCOMPARE(c.title, title);
         QCOMPARE(c.text, text);
-        QCOMPARE(c.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(c.buttons, Dialogs::StandardButtons(Dialogs::Ok));
     }
     {
         ScriptedDialogs &dialogs = *m_dialogs;
@@ -340,7 +340,6 @@ void tst_LoadPackage::loadReadsPastImages()
 
     // An image that is not a PNG is a refused package, not a crash.
     f.image1 = QByteArray("\x89PNG\r\n\x1a\n but then nothing sensible", 34);
-    ScriptedDialogs &dialogs = *m_dialogs;
     InstallerWizard broken;
     QVERIFY(!broken.loadPackage(f.bytes()));
 }
@@ -371,7 +370,6 @@ void tst_LoadPackage::loadRefusesForgedCounts_data()
 void tst_LoadPackage::loadRefusesForgedCounts()
 {
     QFETCH(QByteArray, body);
-    ScriptedDialogs &dialogs = *m_dialogs;
     InstallerWizard w;
     QVERIFY(!w.loadPackage(qCompress(body)));
     // A forged uncompressed count in the envelope itself.

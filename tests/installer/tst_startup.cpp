@@ -22,7 +22,7 @@ void verifyCall(const Dialogs::Call &c, Dialogs::Kind kind, const QString &title
     QCOMPARE(c.parent, nullptr);
     QCOMPARE(c.title, title);
     QCOMPARE(c.text, text);
-    QCOMPARE(c.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(c.buttons, Dialogs::StandardButtons(Dialogs::Ok));
 }
 
 } // namespace
@@ -99,7 +99,7 @@ void tst_Startup::locateAsksUntilFileExists()
     QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/DVD1")));
     writeFile(media, "x");
 
-    m_dialogs->answerButton(QMessageBox::Ok);
+    m_dialogs->answerButton(Dialogs::Ok);
     m_dialogs->answerText(missing);
     m_dialogs->answerText(media);
     QCOMPARE(Startup::locatePackageInfo(programDir), media);
@@ -120,7 +120,7 @@ void tst_Startup::locateAsksUntilFileExists()
 
 void tst_Startup::locateCancelled()
 {
-    m_dialogs->answerButton(QMessageBox::Ok);
+    m_dialogs->answerButton(Dialogs::Ok);
     m_dialogs->answerText(QString());
     QCOMPARE(Startup::locatePackageInfo(m_dir->path()), QString());
     QCOMPARE(m_dialogs->calls().size(), 2);

@@ -259,7 +259,7 @@ void tst_MultiInstall::scan()
     dialogs.answerWith([&](const Dialogs::Call &c) {
         parentIsDialog = qobject_cast<DirSelectDialog *>(c.parent) != nullptr;
         Dialogs::Answer a;
-        a.button = QMessageBox::Ok;
+        a.button = Dialogs::Ok;
         return a;
     });
     RunDriver driver(0);
@@ -352,11 +352,11 @@ void tst_MultiInstall::install_data()
         << QStringList{ "One", "Two" } << QStringList{ space, some } << 3;
     QTest::newRow("first of three failing, No")
         << QStringList{ "Bad:fail", "One:good", "Two:good" } << QStringList()
-        << QList<int>{ QMessageBox::Ok, QMessageBox::No } << QStringList()
+        << QList<int>{ Dialogs::Ok, Dialogs::No } << QStringList()
         << QStringList{ space, notInstalled("Bad"), aborted } << 1;
     QTest::newRow("first of three failing, Yes")
         << QStringList{ "Bad:fail", "One:good", "Two:good" } << QStringList()
-        << QList<int>{ QMessageBox::Ok, QMessageBox::Yes } << QStringList{ "One", "Two" }
+        << QList<int>{ Dialogs::Ok, Dialogs::Yes } << QStringList{ "One", "Two" }
         << QStringList{ space, notInstalled("Bad"), some } << 3;
 }
 
@@ -386,7 +386,7 @@ void tst_MultiInstall::install()
 
     ScriptedDialogs dialogs;
     for (int a : answers)
-        dialogs.answerButton(QMessageBox::StandardButton(a));
+        dialogs.answerButton(Dialogs::StandardButton(a));
     RunDriver driver;
     driver.onSelection = [&](DirSelectDialog *d) {
         d->folderEdit()->setText(destination);

@@ -72,7 +72,7 @@ int main(int argc, char **argv)
         logLine(QStringLiteral("%1\t%2\t%3\t%4")
                     .arg(kindName(c.kind), c.title, c.text, c.parent ? QStringLiteral("parent") : QStringLiteral("no parent")));
         Dialogs::Answer a;
-        a.button = QMessageBox::Ok;
+        a.button = Dialogs::Ok;
         return a;
     });
     return shelfwardenMain(argc, argv);

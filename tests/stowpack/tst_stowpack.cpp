@@ -1,3 +1,4 @@
+#include "audiolike.h"
 #include "containerwriter.h"
 #include "packagebuilder.h"
 #include "packageinspector.h"
@@ -18,16 +19,9 @@ using FileMap = QMap<QString, QByteArray>;
 
 namespace {
 
-// Audio-like bytes: a slow wave with a little noise, so FLAC has work to do.
 QByteArray audio(int size, int seed)
 {
-    QByteArray b(size, Qt::Uninitialized);
-    quint32 x = quint32(seed) * 2654435761u + 1;
-    for (int i = 0; i < size; ++i) {
-        x = x * 1103515245u + 12345u;
-        b[i] = char(int(40 * std::sin((i + seed) / 23.0)) + int((x >> 24) & 7));
-    }
-    return b;
+    return audioLike(size, quint32(seed));
 }
 
 // Bytes that do not compress: the containers are as large as their payload.
@@ -499,8 +493,8 @@ void TestStowpack::verifyCatches_data()
     // The packed layer is intact; a FLAC frame inside it is not.
     QTest::newRow("FLAC frame damaged") << "flac" << "data001.dat: The compressed stream is damaged";
     QTest::newRow("truncated container") << "truncate" << "data002.dat: ";
-    QTest::newRow("size too large") << "size+" << "of its 20100 bytes";
-    QTest::newRow("size too small") << "size-" << "bytes after the";
+    QTest::newRow("size too large") << "size+" << "data003.dat: The container ends inside an entry header";
+    QTest::newRow("size too small") << "size-" << "data003.dat: The container holds 100 bytes more than";
     QTest::newRow("path leaves destination") << "dotdot" << "leaves the destination";
     QTest::newRow("absolute path") << "absolute" << "absolute path";
     QTest::newRow("unequal lists") << "lists" << "lists 2 disc names, 3 container files";

@@ -1,13 +1,12 @@
 #include "packageinspector.h"
 
+#include "containerwalker.h"
 #include "qflakedfile.h"
 
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -15,27 +14,6 @@ QString tr(const char *text) { return QCoreApplication::translate("PackageInspec
 QString native(const QString &path) { return QDir::toNativeSeparators(path); }
 
 constexpr qint64 Chunk = 1024 * 1024;
-
-bool canOpen(const QString &path)
-{
-    QFile f(path);
-    return QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly);
-}
-
-// The installer's rule for the next disc: DVD1 -> DVD2, Disc09 -> Disc10.
-QString nextNumberedFolder(const QString &folder)
-{
-    int i = folder.size();
-    while (i > 0 && folder.at(i - 1).isDigit())
-        --i;
-    if (i == folder.size())
-        return QString();
-    bool ok = false;
-    const qulonglong n = folder.mid(i).toULongLong(&ok);
-    if (!ok)
-        return QString();
-    return folder.left(i) + QString::number(n + 1);
-}
 
 } // namespace
 
@@ -47,27 +25,7 @@ PackageInspector::PackageInspector(const QString &packageInfoPath)
 
 QString PackageInspector::pathProblem(const QString &path)
 {
-    QString p = path;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (p.isEmpty())
-        return tr("empty path");
-    if (p.startsWith(QLatin1Char('/')))
-        return tr("absolute path");
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
-    if (drive.match(p).hasMatch())
-        return tr("path with a drive letter");
-    const QStringList parts = p.split(QLatin1Char('/'));
-    for (const QString &part : parts) {
-        if (part == QLatin1String(".."))
-            return tr("path leaves the destination folder");
-        if (part.isEmpty())
-            return tr("empty path component");
-        for (QChar c : part) {
-            if (c.unicode() < 0x20 || QStringLiteral("<>:\"|?*").contains(c))
-                return tr("character not allowed in a file name");
-        }
-    }
-    return QString();
+    return ContainerWalker::pathProblem(path);
 }
 
 bool PackageInspector::loadDescription()
@@ -126,7 +84,7 @@ bool PackageInspector::findContainer(int index, QString *path)
     QString relative = m_description.containerFiles.at(index);
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString here = m_mediaFolder + QLatin1Char('/') + relative;
-    if (canOpen(here)) {
+    if (ContainerWalker::canOpenContainer(here)) {
         *path = here;
         return true;
     }
@@ -135,15 +93,15 @@ bool PackageInspector::findContainer(int index, QString *path)
     // hide the rest, but finding one there is a problem of its own.
     QString folder = m_mediaFolder;
     for (int step = 1; step <= 20; ++step) {
-        folder = nextNumberedFolder(folder);
+        folder = ContainerWalker::nextNumberedFolder(folder);
         if (folder.isEmpty())
             break;
         const QString candidate = folder + QLatin1Char('/') + relative;
-        if (canOpen(candidate)) {
+        if (ContainerWalker::canOpenContainer(candidate)) {
             if (step > 1)
                 problem(tr("Container %1 is in %2; the installer looks for it only in %3 and %4, and asks for the disc")
                             .arg(native(relative), native(folder), native(m_mediaFolder),
-                                 native(nextNumberedFolder(m_mediaFolder))));
+                                 native(ContainerWalker::nextNumberedFolder(m_mediaFolder))));
             m_mediaFolder = folder;
             *path = candidate;
             return true;
@@ -161,7 +119,11 @@ bool PackageInspector::inspect()
     m_done = 0;
     m_mediaFolder = QFileInfo(m_infoPath).absolutePath();
 
-    WalkState state;
+    // The same walk as the installer's, so that verify passes exactly the
+    // packages that install. After the first problem the entry boundaries are
+    // lost; the later containers are still decoded and counted.
+    ContainerWalker walker(m_description.containerFiles, m_description.containerSizes);
+    bool inSync = true;
     const int count = m_description.containerFiles.size();
     for (int i = 0; i < count; ++i) {
         if (m_cancel && m_cancel->load()) {
@@ -172,141 +134,111 @@ bool PackageInspector::inspect()
         if (!findContainer(i, &path)) {
             problem(tr("Container %1 of %2 not found")
                         .arg(native(m_description.containerFiles.at(i)), m_description.discNames.at(i)));
-            loseTrack(&state, i);
+            loseTrack(&inSync, i);
             m_containerPaths.append(QString());
             continue;
         }
         m_containerPaths.append(path);
-        inspectContainer(i, path, &state);
+        if (inSync) {
+            if (!walkContainer(i, path, &walker))
+                loseTrack(&inSync, i);
+        } else {
+            countContainer(i, path);
+        }
     }
-    if (state.inSync && state.fileRemaining > 0)
+    if (inSync && walker.inEntry())
         problem(tr("%1 lacks its last %2 bytes: the last container ends inside it")
-                    .arg(native(state.currentFile))
-                    .arg(state.fileRemaining));
+                    .arg(native(m_entries.isEmpty() ? QString() : m_entries.last().path))
+                    .arg(walker.entryRemaining()));
     return m_problems.isEmpty();
 }
 
-void PackageInspector::loseTrack(WalkState *state, int index)
+void PackageInspector::loseTrack(bool *inSync, int index)
 {
     // Where the entries of later containers begin depends on what this one
     // held; from here on only the containers themselves can be checked.
-    if (state->inSync && index + 1 < m_description.containerFiles.size())
+    if (*inSync && index + 1 < m_description.containerFiles.size())
         problem(tr("Entries after %1 cannot be checked").arg(native(m_description.containerFiles.at(index))));
-    state->inSync = false;
+    *inSync = false;
 }
 
-void PackageInspector::inspectContainer(int index, const QString &fileName, WalkState *state)
+void PackageInspector::addProgress(qint64 n)
+{
+    m_done += n;
+    if (m_progress)
+        m_progress(m_done, m_total);
+}
+
+bool PackageInspector::walkContainer(int index, const QString &fileName, ContainerWalker *walker)
+{
+    const QString name = native(m_description.containerFiles.at(index));
+    auto in = std::make_unique<QFlakedFile>(fileName);
+    if (!in->open(QIODevice::ReadOnly)) {
+        problem(tr("%1: cannot be opened as a package data file").arg(name));
+        return false;
+    }
+    walker->beginContainer(std::move(in), fileName);
+    QByteArray &buffer = m_buffer;
+    if (buffer.size() != int(Chunk))
+        buffer = QByteArray(int(Chunk), Qt::Uninitialized);
+    // As in the installer: a header is read right after opening a container
+    // unless a file runs on into it, and after that only while the container
+    // still owes data bytes.
+    bool opened = true;
+    for (;;) {
+        if (m_cancel && m_cancel->load())
+            return false;
+        if (!walker->inEntry() && (opened || walker->containerRemaining() > 0)) {
+            ContainerWalker::Entry entry;
+            const ContainerWalker::Status status = walker->readEntry(&entry);
+            if (!entry.storedPath.isNull() || status == ContainerWalker::Ok)
+                m_entries.append(Entry{ entry.storedPath, entry.size, index });
+            if (status != ContainerWalker::Ok)
+                break;
+        }
+        opened = false;
+        while (walker->inEntry() && walker->containerRemaining() > 0) {
+            const qint64 n = walker->readData(buffer.data(), Chunk);
+            if (n <= 0)
+                break;
+            addProgress(n);
+        }
+        if (walker->status() != ContainerWalker::Ok)
+            break;
+        if (walker->containerRemaining() == 0) {
+            walker->endContainer();
+            break;
+        }
+    }
+    if (walker->status() != ContainerWalker::Ok) {
+        problem(tr("%1: %2").arg(name, walker->errorString()));
+        return false;
+    }
+    return true;
+}
+
+void PackageInspector::countContainer(int index, const QString &fileName)
 {
     const QString name = native(m_description.containerFiles.at(index));
     QFlakedFile in(fileName);
     if (!in.open(QIODevice::ReadOnly)) {
         problem(tr("%1: cannot be opened as a package data file").arg(name));
-        loseTrack(state, index);
         return;
     }
-    QDataStream stream(&in);
-    stream.setVersion(12);
+    // Headers are mixed in with the data bytes here, so a container can only
+    // be too short, never recognisably too long.
     QByteArray buffer(int(Chunk), Qt::Uninitialized);
-
     const qint64 size = m_description.containerSizes.at(index);
     qint64 remaining = size;
-    // Data bytes read from the container; false when it ended too early.
-    auto consume = [&](qint64 n) {
-        while (n > 0) {
-            const qint64 got = in.read(buffer.data(), qMin(n, Chunk));
-            if (got <= 0)
-                return false;
-            n -= got;
-            remaining -= got;
-            m_done += got;
-            if (m_progress)
-                m_progress(m_done, m_total);
-        }
-        return true;
-    };
-    auto shortProblem = [&]() {
-        problem(tr("%1: delivers only %2 of its %3 bytes").arg(name).arg(size - remaining).arg(size));
-    };
-
-    bool ok = true;
-    if (!state->inSync) {
-        // Headers are mixed in with the data bytes here, so a container can
-        // only be too short, never recognisably too long.
-        if (!consume(size)) {
-            shortProblem();
-            ok = false;
-        }
-    } else {
-        // The installer reads an entry header right after opening a container
-        // unless a file runs on into it, and after that only while the
-        // container still owes data bytes.
-        bool headerDue = state->fileRemaining == 0;
-        if (!headerDue && remaining > 0) {
-            const qint64 n = qMin(state->fileRemaining, remaining);
-            if (!consume(n)) {
-                shortProblem();
-                ok = false;
-            }
-            state->fileRemaining -= n;
-        }
-        while (ok && (remaining > 0 || headerDue)) {
-            headerDue = false;
-            if (m_cancel && m_cancel->load())
-                return;
-            QString path;
-            qint64 entrySize = 0;
-            stream >> path >> entrySize;
-            if (stream.status() != QDataStream::Ok) {
-                problem(tr("%1: the entry stream ends inside an entry header (%2 of its %3 bytes delivered)")
-                            .arg(name)
-                            .arg(size - remaining)
-                            .arg(size));
-                loseTrack(state, index);
-                ok = false;
-                break;
-            }
-            m_entries.append(Entry{ path, entrySize, index });
-            const QString why = pathProblem(path);
-            if (!why.isEmpty())
-                problem(tr("%1: entry \"%2\": %3").arg(name, path, why));
-            if (entrySize < 0) {
-                problem(tr("%1: entry \"%2\" has the negative size %3").arg(name, path).arg(entrySize));
-                loseTrack(state, index);
-                ok = false;
-                break;
-            }
-            state->currentFile = path;
-            const qint64 n = qMin(entrySize, remaining);
-            // Later containers are laid out as if every counted byte arrived.
-            state->fileRemaining = entrySize - n;
-            if (!consume(n)) {
-                shortProblem();
-                ok = false;
-            }
-        }
+    qint64 got = 0;
+    while (remaining > 0 && (got = in.read(buffer.data(), qMin(remaining, Chunk))) > 0) {
+        remaining -= got;
+        addProgress(got);
     }
-
-    if (ok && state->inSync) {
-        // The FLAC layer pads the payload to a multiple of 4 with zero bytes;
-        // anything else after the counted bytes is never read by the installer.
-        qint64 extra = 0;
-        bool padding = true;
-        for (;;) {
-            const qint64 got = in.read(buffer.data(), Chunk);
-            if (got <= 0)
-                break;
-            for (qint64 k = 0; k < got && padding; ++k)
-                padding = buffer.at(int(k)) == 0;
-            extra += got;
-        }
-        if (extra > 3 || !padding)
-            problem(tr("%1: holds %2 bytes after the %3 bytes package.info counts for it")
-                        .arg(name)
-                        .arg(extra)
-                        .arg(size));
-    }
-    // Damage below the entry stream: a packed CRC that does not match, a
-    // packed stream that stops early, a FLAC frame that does not decode.
-    if (in.error() != QFileDevice::NoError)
+    while (got > 0)
+        got = in.read(buffer.data(), Chunk);
+    if (got < 0)
         problem(tr("%1: %2").arg(name, in.errorString()));
+    else if (remaining > 0)
+        problem(tr("%1: delivers only %2 of its %3 bytes").arg(name).arg(size - remaining).arg(size));
 }

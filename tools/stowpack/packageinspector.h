@@ -3,6 +3,7 @@
 
 #include "packagedescription.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <functional>
 
+class ContainerWalker;
 class QIODevice;
 
 // Reads a package the way the installer does (package.info, then every
@@ -52,14 +54,10 @@ public:
 private:
     bool findContainer(int index, QString *path);
     void problem(const QString &text) { m_problems.append(text); }
-    struct WalkState
-    {
-        bool inSync = true;       // entry boundaries known
-        qint64 fileRemaining = 0; // bytes of currentFile still to come
-        QString currentFile;
-    };
-    void inspectContainer(int index, const QString &fileName, WalkState *state);
-    void loseTrack(WalkState *state, int index);
+    bool walkContainer(int index, const QString &fileName, ContainerWalker *walker);
+    void countContainer(int index, const QString &fileName);
+    void loseTrack(bool *inSync, int index);
+    void addProgress(qint64 n);
 
     QString m_infoPath;
     QString m_mediaFolder;
@@ -70,6 +68,7 @@ private:
     const std::atomic<bool> *m_cancel = nullptr;
     std::function<void(qint64, qint64)> m_progress;
     qint64 m_done = 0;
+    QByteArray m_buffer; // reused for every container
     qint64 m_total = 0;
 };
 

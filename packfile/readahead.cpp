@@ -1,20 +1,23 @@
-#include "packedreadahead.h"
+#include "readahead.h"
 
 #include <algorithm>
 #include <cstring>
 #include <system_error>
 
-PackedReadAhead::PackedReadAhead(Source source)
+ReadAhead::ReadAhead(Source source, Reason reason, int blockSize, int maxBlocks)
     : m_source(std::move(source))
+    , m_reasonOf(std::move(reason))
+    , m_blockSize(std::max(1, blockSize))
+    , m_maxBlocks(size_t(std::max(1, maxBlocks)))
 {
 }
 
-PackedReadAhead::~PackedReadAhead()
+ReadAhead::~ReadAhead()
 {
     stop();
 }
 
-bool PackedReadAhead::start()
+bool ReadAhead::start()
 {
     if (m_threaded)
         return true;
@@ -27,26 +30,28 @@ bool PackedReadAhead::start()
     return m_threaded;
 }
 
-void PackedReadAhead::stop()
+void ReadAhead::stop()
 {
-    if (!m_threaded)
-        return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
     }
     m_drained.notify_all();
-    m_thread.join();
-    m_threaded = false;
+    m_filled.notify_all();
+    if (m_threaded) {
+        m_thread.join();
+        m_threaded = false;
+    }
+    m_stopped = true;
 }
 
-void PackedReadAhead::run()
+void ReadAhead::run()
 {
     for (;;) {
         Block block;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_drained.wait(lock, [this] { return m_stopping || m_ready.size() < MaxBlocks; });
+            m_drained.wait(lock, [this] { return m_stopping || m_ready.size() < m_maxBlocks; });
             if (m_stopping)
                 return;
             if (!m_free.empty()) {
@@ -54,15 +59,21 @@ void PackedReadAhead::run()
                 m_free.pop_back();
             }
         }
-        block.bytes.resize(BlockSize);
+        // Blocks are reused: fresh memory would cost a page fault per page on
+        // every block of a large container.
+        if (!block.bytes)
+            block.bytes.reset(new char[size_t(m_blockSize)]);
         block.size = 0;
         int result = 0;
-        while (block.size < BlockSize) {
-            result = m_source(block.bytes.data() + block.size, BlockSize - block.size);
+        while (block.size < m_blockSize) {
+            result = m_source(block.bytes.get() + block.size, m_blockSize - block.size);
             if (result <= 0)
                 break;
             block.size += result;
         }
+        QString reason;
+        if (result < 0 && m_reasonOf)
+            reason = m_reasonOf();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (block.size > 0)
@@ -70,6 +81,7 @@ void PackedReadAhead::run()
             if (result <= 0) {
                 m_finished = true;
                 m_finalResult = result < 0 ? -1 : 0;
+                m_workerReason = reason;
             }
         }
         m_filled.notify_one();
@@ -78,12 +90,23 @@ void PackedReadAhead::run()
     }
 }
 
-int PackedReadAhead::read(char *data, int len)
+int ReadAhead::fail()
+{
+    if (m_reasonOf)
+        m_reason = m_reasonOf();
+    return -1;
+}
+
+int ReadAhead::read(char *data, int len)
 {
     if (len <= 0)
         return 0;
-    if (!m_threaded)
-        return m_source(data, len);
+    if (m_stopped)
+        return 0;
+    if (!m_threaded) {
+        const int n = m_source(data, len);
+        return n < 0 ? fail() : n;
+    }
 
     int copied = 0;
     while (copied < len) {
@@ -92,11 +115,15 @@ int PackedReadAhead::read(char *data, int len)
             if (copied > 0)
                 break;
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_filled.wait(lock, [this] { return !m_ready.empty() || m_finished; });
-            // Everything before the end or a failure was delivered: report it, every time.
-            if (m_ready.empty())
+            m_filled.wait(lock, [this] { return !m_ready.empty() || m_finished || m_stopping; });
+            if (m_ready.empty()) {
+                // Everything before the end or a failure was delivered: report it, every time.
+                if (m_stopping)
+                    return 0;
+                m_reason = m_workerReason;
                 return m_finalResult;
-            if (m_current.bytes.size() == size_t(BlockSize))
+            }
+            if (m_current.bytes)
                 m_free.push_back(std::move(m_current));
             m_current = std::move(m_ready.front());
             m_ready.pop_front();
@@ -105,7 +132,7 @@ int PackedReadAhead::read(char *data, int len)
             m_drained.notify_one();
         }
         const int n = std::min(len - copied, m_current.size - m_currentPos);
-        std::memcpy(data + copied, m_current.bytes.data() + m_currentPos, size_t(n));
+        std::memcpy(data + copied, m_current.bytes.get() + m_currentPos, size_t(n));
         m_currentPos += n;
         copied += n;
     }
