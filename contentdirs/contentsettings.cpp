@@ -139,6 +139,23 @@ QHash<QString, int> readIntHash(const QSettings &settings, const QString &key)
     return out;
 }
 
+bool commit(QSettings &settings, QString *error)
+{
+    settings.sync();
+    // A format error belongs to reading: the values were written all the same.
+    if (settings.status() != QSettings::AccessError)
+        return true;
+    if (error && error->isEmpty())
+        *error = commitError(settings);
+    return false;
+}
+
+QString commitError(const QSettings &settings)
+{
+    return QCoreApplication::translate("WScanTool", "The settings could not be saved to %1.")
+        .arg(QDir::toNativeSeparators(settings.fileName()));
+}
+
 namespace {
 
 // Whether QSettings may read a value written as "@Variant(" + bytes: its

@@ -95,6 +95,14 @@ QHash<QString, QVariant> readHash(const QSettings &settings, const QString &key)
 // A hash of int values; entries whose value is not an integer are dropped.
 QHash<QString, int> readIntHash(const QSettings &settings, const QString &key);
 
+// Writes what was set on settings to its store and answers whether that
+// worked. A store that cannot be written otherwise loses the values without
+// a word (a full disk, a file or folder in the way, no permission). On
+// failure, an empty *error receives a message naming the store's file.
+bool commit(QSettings &settings, QString *error = nullptr);
+// That message.
+QString commitError(const QSettings &settings);
+
 // QSettings decodes every @Variant(...) value of a section as soon as any key
 // of it is read, and trusts the element counts inside: a damaged or forged
 // list count makes it allocate without bound and abort. These drop such

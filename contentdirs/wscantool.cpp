@@ -2,8 +2,6 @@
 
 #include "contentsettings.h"
 #include "dialogs.h"
-#include "platform.h"
-#include "volumeheader.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -11,18 +9,12 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QProgressDialog>
 #include <QSettings>
 #include <QThread>
 #include <QUrl>
-#include <QWaitCondition>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -50,81 +42,14 @@ void initContentDirsResources()
     Q_UNUSED(done);
 }
 
-// Walks the listed folders; the GUI thread polls `progress` and reads the
-// result containers only after the thread has finished.
-//
-// Opening files is most of a scan's time and the system serves several
-// opens at once, so a few readers fetch the folders' volume files ahead;
-// the results are recorded strictly in folder order, one folder after the
-// other, exactly as a one-by-one scan would record them.
-class ScanThread : public QThread
-{
-public:
-    ScanThread(WScanTool *window, QStringList *volumes, QHash<QString, QVariant> *volumesPreload)
-        : window(window), volumes(volumes), volumesPreload(volumesPreload)
-    {
-    }
-
-    WScanTool *window;
-    QStringList *volumes;
-    QHash<QString, QVariant> *volumesPreload;
-    QAtomicInt progress = 0;
-
-protected:
-    void run() override
-    {
-        const QStringList folders = window->dirs;
-        const int count = folders.size();
-        std::vector<QStringList> found(static_cast<size_t>(count));
-        std::vector<char> ready(static_cast<size_t>(count), 0);
-        QMutex mutex;
-        QWaitCondition readyChanged;
-        std::atomic<int> next{0};
-
-        const auto reader = [&] {
-            for (int i = next++; i < count; i = next++) {
-                QStringList files = WScanTool::volumeFilesIn(folders.at(i));
-                QMutexLocker lock(&mutex);
-                found[size_t(i)] = std::move(files);
-                ready[size_t(i)] = 1;
-                readyChanged.wakeAll();
-            }
-        };
-        const int readers = qBound(1, QThread::idealThreadCount(), MaxReaders);
-        std::vector<std::thread> pool;
-        for (int r = 0; r < qMin(readers, count); ++r)
-            pool.emplace_back(reader);
-
-        // The volume list may grow to hundreds of thousands of entries; the
-        // set keeps the "already listed" test from turning quadratic.
-        QSet<QString> listed;
-        for (int i = 0; i < count; ++i) {
-            QStringList files;
-            {
-                QMutexLocker lock(&mutex);
-                while (!ready[size_t(i)])
-                    readyChanged.wait(&mutex);
-                files = std::move(found[size_t(i)]);
-            }
-            window->addVolumes(*volumes, *volumesPreload, folders.at(i), files, listed);
-            progress.fetchAndAddRelaxed(1);
-        }
-        for (std::thread &t : pool)
-            t.join();
-    }
-
-private:
-    static constexpr int MaxReaders = 4;
-};
-
 // Adds dropped folders off the GUI thread; the window is disabled meanwhile,
-// so `dirs` has no other writer.
+// so the folder list has no other writer.
 class AddThread : public QThread
 {
 public:
-    AddThread(WScanTool *window, const QStringList *paths) : window(window), paths(paths) {}
+    AddThread(ContentFolders *folders, const QStringList *paths) : folders(folders), paths(paths) {}
 
-    WScanTool *window;
+    ContentFolders *folders;
     const QStringList *paths;
     QAtomicInt progress = 0;
     QAtomicInt cancel = 0;
@@ -137,7 +62,7 @@ protected:
                 return;
             const QFileInfo info(path);
             if (info.isDir())
-                window->addDirRecursive(info.absoluteFilePath());
+                folders->addDirRecursive(info.absoluteFilePath());
             progress.fetchAndAddRelaxed(1);
         }
     }
@@ -150,10 +75,8 @@ WScanTool::WScanTool(QWidget *parent)
     // The installer builds this window without Shelfwarden's start-up; a
     // damaged list value would abort QSettings at the first read.
     Stores::repairStores();
-    {
-        IniStore store(Stores::presets());
-        store.setValue(Keys::dummy(), 0);
-    }
+    QString error;
+    const bool started = ContentFolders::markSessionStart(&error);
 
     setupUi(this);
 
@@ -198,11 +121,14 @@ WScanTool::WScanTool(QWidget *parent)
 
     for (QPushButton *b : {btnAdd, btnRemove, btnRescan, static_cast<QPushButton *>(presets), btnClose})
         b->setMinimumWidth(100);
+
+    if (!started)
+        reportStoreError(error);
 }
 
 WScanTool::~WScanTool()
 {
-    if (rescanPending)
+    if (m_folders.isRescanPending())
         rescan();
 
     {
@@ -213,10 +139,11 @@ WScanTool::~WScanTool()
         storeFolderField(store, stretchDir, initialStretchText, Keys::stretchCacheDir(),
                          tr("Time Stretch cache folder doesn't exist\nand therefore it will not be updated."),
                          defaultStretchCacheDir());
-        store.setValue(Keys::stretchCacheLimit(), qint64(spCacheLimit->value()));
+        QString error;
+        if (!Stores::commit(store, &error) || !ContentFolders::storeCacheLimit(spCacheLimit->value(), &error))
+            reportStoreError(error);
     }
-
-    trimStretchCache();
+    ContentFolders::trimStretchCache(spCacheLimit->value());
 }
 
 void WScanTool::storeFolderField(QSettings &store, QLineEdit *field, const QString &initialText,
@@ -242,153 +169,71 @@ void WScanTool::storeFolderField(QSettings &store, QLineEdit *field, const QStri
     store.setValue(key, canonical);
 }
 
-void WScanTool::trimStretchCache()
-{
-    QString cacheFolder;
-    {
-        IniStore store(Stores::dirs());
-        cacheFolder = store.value(Keys::stretchCacheDir(), defaultStretchCacheDir()).toString();
-    }
-    const qint64 limit = qint64(spCacheLimit->value()) << 30;
-
-    QFileInfoList files;
-    if (!cacheFolder.isEmpty()) {
-        files = QDir(cacheFolder).entryInfoList({QStringLiteral("*.bin")}, QDir::Files,
-                                                QDir::Time);
-    }
-    qint64 sum = 0;
-    for (const QFileInfo &f : qAsConst(files))
-        sum += f.size();
-    while (sum > limit && !files.isEmpty()) {
-        const QFileInfo oldest = files.takeLast();
-        if (QFile::remove(oldest.absoluteFilePath()))
-            sum -= oldest.size();
-    }
-}
-
 void WScanTool::loadSettings()
 {
-    IniStore store(Stores::dirs());
-    dirs = Stores::readStringList(store, Keys::bankDirs());
-    decodeLegacyList(dirs);
-    preloadSizes.clear();
-    const QHash<QString, int> stored = Stores::readIntHash(store, Keys::preloadSizes());
-    for (const QString &d : qAsConst(dirs)) {
-        const auto it = stored.constFind(d);
-        if (it != stored.constEnd())
-            preloadSizes.insert(d, *it);
-    }
+    if (!m_folders.loadSettings())
+        reportStoreError(m_folders.errorString());
 }
 
 void WScanTool::saveSettings()
 {
-    decodeLegacyList(dirs);
-    QVariantHash sizes;
-    for (const QString &d : qAsConst(dirs)) {
-        const auto it = preloadSizes.constFind(d);
-        if (it != preloadSizes.constEnd())
-            sizes.insert(d, *it);
-    }
-    {
-        IniStore store(Stores::dirs());
-        store.setValue(Keys::bankDirs(), dirs);
-        store.setValue(Keys::preloadSizes(), sizes);
-    }
-    IniStore system(Stores::dirs(), QSettings::SystemScope);
-    if (system.isWritable())
-        system.setValue(Keys::bankDirs(), dirs);
+    if (!m_folders.saveSettings())
+        reportStoreError(m_folders.errorString());
+}
+
+void WScanTool::reportStoreError(const QString &error)
+{
+    Dialogs::critical(this, tr("Error"), error, Dialogs::Ok);
 }
 
 bool WScanTool::addDir(const QString &dir)
 {
-    if (dirs.contains(dir, Qt::CaseSensitive))
+    if (!m_folders.addDir(dir))
         return false;
-    dirs.append(dir);
-    rescanPending = true;
-    // AddThread calls this too; it must not touch a widget.
-    if (QThread::currentThread() == thread())
-        showRescanButton();
+    // AddThread adds through the model itself; this is the GUI thread's way in.
+    btnRescan->show();
     return true;
 }
 
 void WScanTool::addDirRecursive(QString dname)
 {
-    QSet<QString> ancestors;
-    addDirRecursive(dname, ancestors);
-}
-
-void WScanTool::addDirRecursive(const QString &dname, QSet<QString> &ancestors)
-{
-    const QFileInfo info(dname);
-    if (!info.isDir())
-        return;
-    // A folder link may lead back to a folder that is being walked already;
-    // following it would recurse without end. Such a link is neither listed
-    // nor walked. Links to folders elsewhere are followed as before.
-    const QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty() || ancestors.contains(canonical))
-        return;
-
-    addDir(dname);
-
-    ancestors.insert(canonical);
-    QDir dir(dname);
-    const QFileInfoList entries = dir.entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries,
-                                                    QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir())
-            addDirRecursive(entry.absoluteFilePath(), ancestors);
-    }
-    ancestors.remove(canonical);
+    m_folders.addDirRecursive(dname);
+    if (m_folders.isRescanPending())
+        btnRescan->show();
 }
 
 bool WScanTool::removeDir(const QString &name)
 {
-    decodeLegacyList(dirs);
-    bool removed = false;
-    for (int i = 0; i < dirs.size(); ++i) {
-        const QString &d = dirs.at(i);
-        if (name == QDir::toNativeSeparators(d) || name == d
-            || QDir::toNativeSeparators(name) == d) {
-            dirs.removeAt(i);
-            removed = true;
-            break;
-        }
-    }
-    saveSettings();
+    const bool removed = m_folders.removeDir(name);
+    if (!m_folders.errorString().isEmpty())
+        reportStoreError(m_folders.errorString());
     return removed;
 }
 
 void WScanTool::resetAll()
 {
-    dirs.clear();
-    preloadSizes.clear();
-    saveSettings();
-    rescanPending = true;
-    showRescanButton();
+    if (!m_folders.resetAll())
+        reportStoreError(m_folders.errorString());
+    markRescanPending();
 }
 
 void WScanTool::refreshList()
 {
-    missingCount = 0;
-    // Plain code-unit order, the same on every machine and locale.
-    std::sort(dirs.begin(), dirs.end());
+    m_folders.sortAndCount();
 
     dirlist->clear();
     const QIcon folderIcon(QStringLiteral(":/scantool/images/folder.png"));
-    for (const QString &d : qAsConst(dirs)) {
+    const QHash<QString, int> &sizes = m_folders.preloadSizes();
+    for (const QString &d : m_folders.folders()) {
         auto *item = new QTreeWidgetItem(dirlist);
         item->setText(0, QDir::toNativeSeparators(d));
         item->setIcon(0, folderIcon);
         item->setSizeHint(0, QSize(-1, 24));
-        const bool exists = QFileInfo(d).isDir();
-        if (!exists)
-            ++missingCount;
-        const QBrush colour(exists ? Qt::black : Qt::red);
+        const QBrush colour(QFileInfo(d).isDir() ? Qt::black : Qt::red);
         item->setForeground(0, colour);
         item->setForeground(1, colour);
-        const auto size = preloadSizes.constFind(d);
-        if (size != preloadSizes.constEnd())
+        const auto size = sizes.constFind(d);
+        if (size != sizes.constEnd())
             item->setText(1, QString::number(*size));
     }
     if (QTreeWidgetItem *current = dirlist->currentItem()) {
@@ -399,101 +244,57 @@ void WScanTool::refreshList()
 
 bool WScanTool::scanDirectory(QStringList &vols, QHash<QString, QVariant> &volsPreload, QString s_)
 {
-    QSet<QString> listed(vols.cbegin(), vols.cend());
-    return addVolumes(vols, volsPreload, s_, volumeFilesIn(s_), listed);
+    return m_folders.scanDirectory(vols, volsPreload, s_);
 }
 
-QStringList WScanTool::volumeFilesIn(const QString &s_)
+QString managerTitle()
 {
-    QString p = QDir(s_).absolutePath();
-    if (!p.endsWith(QLatin1Char('/')))
-        p += QLatin1Char('/');
-
-    // The listing already knows each entry's type, so files are told from
-    // folders without a stat of their own; each candidate then costs one
-    // open, one 376-byte read and one close, the same test as isVolumeFile().
-    const QFileInfoList entries = QDir(p).entryInfoList();
-    QStringList found;
-    for (const QFileInfo &entry : entries) {
-        if (!entry.isFile())
-            continue;
-        const QString a = p + entry.fileName();
-        VolumeHeader header;
-        if (Platform::readFileHead(a, reinterpret_cast<char *>(&header), VolumeHeader::Size)
-            != VolumeHeader::Size)
-            continue;
-        header.descramble();
-        if (header.normalise())
-            found.append(a);
-    }
-    return found;
+    return QCoreApplication::translate("WScanTool", "Sarvok Instruments Shelfwarden")
+           + QStringLiteral(" [Dornwick]");
 }
 
-bool WScanTool::addVolumes(QStringList &vols, QHash<QString, QVariant> &volsPreload,
-                           const QString &s_, const QStringList &found,
-                           QSet<QString> &listed) const
+bool rescanWithProgress(ContentFolders &folders, QWidget *parent)
 {
-    const auto preload = preloadSizes.constFind(s_);
-    bool added = false;
-    for (const QString &a : found) {
-        if (listed.contains(a))
-            continue;
-        listed.insert(a);
-        vols.append(a);
-        if (preload != preloadSizes.constEnd())
-            volsPreload.insert(QDir::toNativeSeparators(a), *preload);
-        added = true;
-    }
-    return added;
+    if (folders.isScanning())
+        return false;
+    folders.decodeFolders();
+    const int count = folders.folders().size();
+
+    QProgressDialog dialog(QCoreApplication::translate("WScanTool", "Rescanning directories..."),
+                           QString(), 0, count, parent);
+    dialog.setWindowTitle(managerTitle());
+    dialog.setMinimumDuration(500);
+    dialog.setWindowModality(Qt::WindowModal);
+
+    const bool ok = folders.rescan([&dialog](int done) {
+        dialog.setValue(done);
+        QCoreApplication::processEvents();
+    });
+    dialog.setValue(count);
+    return ok;
 }
 
 void WScanTool::rescan()
 {
+    if (m_folders.isScanning())
+        return;
     refreshList();
-
-    QStringList volumes;
-    QHash<QString, QVariant> volumesPreload;
-    decodeLegacyList(dirs);
-
-    auto *dialog = new QProgressDialog(QStringLiteral("Rescanning directories..."), QString(), 0,
-                                       dirs.size(), this);
-    dialog->setMinimumDuration(500);
-    dialog->setWindowModality(Qt::WindowModal);
-
-    auto *worker = new ScanThread(this, &volumes, &volumesPreload);
-    worker->start(QThread::InheritPriority);
-    while (!worker->isFinished()) {
-        QThread::msleep(10);
-        dialog->setValue(worker->progress.loadRelaxed());
-        QCoreApplication::processEvents();
-    }
-    worker->wait();
-    dialog->setValue(dirs.size());
-
-    {
-        IniStore store(Stores::dirs());
-        store.setValue(Keys::volumes(), volumes);
-        store.setValue(Keys::volumesPreload(), volumesPreload);
-    }
-
-    rescanPending = false;
-    if (missingCount == 0)
+    // The dialog turns modal only after half a second; until then the window
+    // would take a second rescan, or edits of the list being scanned.
+    const bool wasEnabled = isEnabled();
+    setEnabled(false);
+    const bool ok = rescanWithProgress(m_folders, this);
+    setEnabled(wasEnabled);
+    if (m_folders.missingCount() == 0)
         btnRescan->hide();
-
-    delete worker;
-    delete dialog;
-
-    {
-        IniStore system(Stores::dirs(), QSettings::SystemScope);
-        if (system.isWritable())
-            system.setValue(Keys::volumes(), volumes);
-    }
-    Stores::UserStore legacy(Stores::legacyDirs(), QSettings::NativeFormat);
-    legacy.setValue(Keys::volumes(), encodeLegacyList(volumes));
+    if (!ok)
+        reportStoreError(m_folders.errorString());
 }
 
 void WScanTool::on_btnRescan_clicked()
 {
+    if (m_folders.isScanning())
+        return;
     IniStore store(Stores::dirs());
     QStringList before = Stores::readStringList(store, Keys::volumes());
     decodeLegacyList(before);
@@ -520,8 +321,9 @@ void WScanTool::runUpdates(QStringList fileList)
     Q_UNUSED(fileList);
 }
 
-void WScanTool::showRescanButton()
+void WScanTool::markRescanPending()
 {
+    m_folders.markRescanPending();
     btnRescan->show();
 }
 
@@ -544,17 +346,19 @@ void WScanTool::on_btnAdd_clicked()
     {
         IniStore frontend(Stores::frontend());
         frontend.setValue(Keys::stDefaultDir(), answer);
+        QString error;
+        if (!Stores::commit(frontend, &error))
+            reportStoreError(error);
     }
     addDirRecursive(answer);
     saveSettings();
     refreshList();
-    rescanPending = true;
-    showRescanButton();
+    markRescanPending();
 }
 
 void WScanTool::on_btnRemove_clicked()
 {
-    decodeLegacyList(dirs);
+    m_folders.decodeFolders();
 
     QList<QTreeWidgetItem *> rows = dirlist->selectedItems();
     if (rows.isEmpty() && dirlist->currentItem())
@@ -568,12 +372,7 @@ void WScanTool::on_btnRemove_clicked()
     QSet<QString> texts;
     for (const QTreeWidgetItem *item : qAsConst(rows))
         texts.insert(item->text(0));
-    QStringList kept;
-    for (const QString &d : qAsConst(dirs)) {
-        if (!texts.contains(QDir::toNativeSeparators(d)))
-            kept.append(d);
-    }
-    dirs = kept;
+    m_folders.removeNativeForms(texts);
 
     saveSettings();
     qDeleteAll(rows);
@@ -581,8 +380,7 @@ void WScanTool::on_btnRemove_clicked()
         dirlist->clearSelection();
         current->setSelected(true);
     }
-    rescanPending = true;
-    showRescanButton();
+    markRescanPending();
 }
 
 void WScanTool::on_btnMore_toggled(bool)
@@ -695,12 +493,14 @@ void WScanTool::on_stretchBrowse_clicked()
 void WScanTool::on_dirlist_clicked(QModelIndex idx)
 {
     const int row = idx.row();
+    const QStringList &dirs = m_folders.folders();
     if (row < 0 || row >= dirs.size()) {
         comboPreload->setEnabled(false);
         return;
     }
-    const auto size = preloadSizes.constFind(dirs.at(row));
-    if (size != preloadSizes.constEnd()) {
+    const QHash<QString, int> &sizes = m_folders.preloadSizes();
+    const auto size = sizes.constFind(dirs.at(row));
+    if (size != sizes.constEnd()) {
         const int item = comboPreload->findText(QString::number(*size), Qt::MatchExactly);
         if (item >= 0)
             comboPreload->setCurrentIndex(item);
@@ -718,25 +518,24 @@ void WScanTool::on_comboPreload_activated(int idx)
     const QModelIndexList cells = dirlist->selectionModel()->selectedIndexes();
     for (const QModelIndex &cell : cells) {
         const int row = cell.row();
-        if (row < 0 || row >= dirs.size())
+        if (row < 0 || row >= m_folders.folders().size())
             continue;
-        const QString d = dirs.at(row);
+        const QString d = m_folders.folders().at(row);
         if (d.isEmpty())
             continue;
         QTreeWidgetItem *item = dirlist->topLevelItem(row);
         if (idx != 0) {
-            preloadSizes.insert(d, size);
+            m_folders.setPreloadSize(d, size);
             if (item)
                 item->setText(1, QString::number(size));
         } else {
-            preloadSizes.remove(d);
+            m_folders.clearPreloadSize(d);
             if (item)
                 item->setText(1, QString());
         }
     }
     saveSettings();
-    rescanPending = true;
-    showRescanButton();
+    markRescanPending();
 }
 
 void WScanTool::on_dirlist_dropped(QDropEvent *de)
@@ -774,11 +573,12 @@ void WScanTool::processDrop(QStringList sl, QStringList updateFileList)
     setEnabled(false);
 
     QProgressDialog dialog(tr("Adding directories..."), tr("Cancel"), 0, sl.size(), this);
+    dialog.setWindowTitle(managerTitle());
     dialog.setWindowModality(Qt::WindowModal);
     dialog.show();
 
     if (!sl.isEmpty()) {
-        AddThread worker(this, &sl);
+        AddThread worker(&m_folders, &sl);
         worker.start(QThread::InheritPriority);
         while (!worker.isFinished()) {
             QThread::msleep(10);
@@ -791,8 +591,7 @@ void WScanTool::processDrop(QStringList sl, QStringList updateFileList)
         }
         worker.wait();
         refreshList();
-        rescanPending = true;
-        showRescanButton();
+        markRescanPending();
     }
 
     saveSettings();
@@ -801,9 +600,10 @@ void WScanTool::processDrop(QStringList sl, QStringList updateFileList)
 
 void WScanTool::on_presets_requestSave(PresetWidget *, PresetMap &data)
 {
-    data.insert(QStringLiteral("bankdirs"), dirs);
+    data.insert(QStringLiteral("bankdirs"), m_folders.folders());
     QVariantHash sizes;
-    for (const QString &d : qAsConst(dirs)) {
+    const QHash<QString, int> &preloadSizes = m_folders.preloadSizes();
+    for (const QString &d : m_folders.folders()) {
         const auto it = preloadSizes.constFind(d);
         if (it != preloadSizes.constEnd())
             sizes.insert(d, *it);
@@ -813,16 +613,9 @@ void WScanTool::on_presets_requestSave(PresetWidget *, PresetMap &data)
 
 void WScanTool::on_presets_requestLoad(PresetWidget *, PresetMap &data)
 {
-    dirs = data.value(QStringLiteral("bankdirs")).toStringList();
-    preloadSizes.clear();
-    const QVariantHash sizes = data.value(QStringLiteral("preloadSizes")).toHash();
-    for (const QString &d : qAsConst(dirs)) {
-        const auto it = sizes.constFind(d);
-        if (it != sizes.constEnd())
-            preloadSizes.insert(d, it->toInt());
-    }
+    m_folders.setFolders(data.value(QStringLiteral("bankdirs")).toStringList(),
+                         data.value(QStringLiteral("preloadSizes")).toHash());
     saveSettings();
     refreshList();
-    rescanPending = true;
-    showRescanButton();
+    markRescanPending();
 }

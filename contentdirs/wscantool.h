@@ -4,10 +4,10 @@
 #include <QDialog>
 #include <QHash>
 #include <QModelIndex>
-#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
+#include "contentfolders.h"
 #include "presetwidget.h"
 #include "ui_wscantool.h"
 
@@ -19,10 +19,17 @@ class QSettings;
 // WScanTool's constructor does, other users of the icons call it themselves.
 void initContentDirsResources();
 
-// The content-folder manager: the folder list with its preload sizes, the
-// rescan that turns it into the stored volume lists, and the window that
-// edits both. Used shown (Shelfwarden, the installer's Manage button) and
-// hidden (command-line actions, the installer registering its folders).
+// Rescans folders under the manager's progress dialog (window-modal over
+// parent, shown when the scan takes longer than half a second).
+// Answers false when a store could not be written, or a rescan runs already.
+bool rescanWithProgress(ContentFolders &folders, QWidget *parent);
+// The manager window's title, which its progress dialogs carry too.
+QString managerTitle();
+
+// The content-folder manager's window: shows and edits a ContentFolders (the
+// folder list, its stores and the rescan), keeps the custom data and
+// time-stretch cache folders, and trims the cache when it goes. Shelfwarden
+// shows it as its main window, the installer from its Manage button.
 class WScanTool : public QDialog, public Ui_WScanTool
 {
     Q_OBJECT
@@ -36,11 +43,11 @@ public:
     bool addDir(const QString &dir);
     bool removeDir(const QString &name);
 
-    // Read-only views for the programs that drive the window without showing it.
-    const QStringList &folderList() const { return dirs; }
-    const QHash<QString, int> &folderPreloadSizes() const { return preloadSizes; }
-    bool isRescanPending() const { return rescanPending; }
-    int missingFolderCount() const { return missingCount; }
+    // Read-only views of the model the window edits.
+    const QStringList &folderList() const { return m_folders.folders(); }
+    const QHash<QString, int> &folderPreloadSizes() const { return m_folders.preloadSizes(); }
+    bool isRescanPending() const { return m_folders.isRescanPending(); }
+    int missingFolderCount() const { return m_folders.missingCount(); }
 
 public slots:
     void refreshList();
@@ -72,28 +79,16 @@ public slots:
     void processDrop(QStringList sl, QStringList updateFileList);
 
 private:
-    friend class ScanThread;
-
-    void addDirRecursive(const QString &dname, QSet<QString> &ancestors);
-    // The reading half of scanDirectory: the volume files of one folder, in
-    // listing order. Touches no member, so several folders can be read at once.
-    static QStringList volumeFilesIn(const QString &s_);
-    // The recording half: appends what is not listed yet, with s_'s preload size.
-    bool addVolumes(QStringList &vols, QHash<QString, QVariant> &volsPreload, const QString &s_,
-                    const QStringList &found, QSet<QString> &listed) const;
-    void showRescanButton();
+    void markRescanPending();
+    void reportStoreError(const QString &error);
     void formatFolderField(QLineEdit *field);
     void storeFolderField(QSettings &store, QLineEdit *field, const QString &initialText,
                           const QString &key, const QString &missingText,
                           const QString &defaultFolder);
-    void trimStretchCache();
 
     QString initialCustomText;
     QString initialStretchText;
-    QStringList dirs;
-    QHash<QString, int> preloadSizes;
-    bool rescanPending = true;
-    int missingCount = 0;
+    ContentFolders m_folders;
 };
 
 #endif // WSCANTOOL_H

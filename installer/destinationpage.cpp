@@ -347,11 +347,20 @@ void DestinationPage::addInstallPath()
 {
     InstallerWizard *w = installer();
     const bool roomPack = isRoomPack();
-    InstallRegistration::registerDestination(w->destinationDir, w->contentDirs, roomPack, [w, roomPack](const QString &line) {
-        w->addLogEntry(line);
-        // The rescan has no measurable progress: the bar shows it is busy.
-        if (!roomPack)
-            w->progressPage->progressBar->setRange(0, 0);
-    });
+    const QString error = InstallRegistration::registerDestination(
+        w->destinationDir, w->contentDirs, roomPack,
+        [w, roomPack](const QString &line) {
+            w->addLogEntry(line);
+            // The rescan has no measurable progress: the bar shows it is busy.
+            if (!roomPack)
+                w->progressPage->progressBar->setRange(0, 0);
+        },
+        InstallRegistration::ProgressDialog);
+    if (!error.isEmpty()) {
+        // The files are in place; only the record of where they are is missing.
+        w->addLogEntry(error);
+        w->progressPage->registrationFailed = true;
+        Dialogs::warning(w, tr("Warning"), InstallRegistration::notRegisteredText(w->destinationDir, error));
+    }
     QMetaObject::invokeMethod(w->progressPage, "finishInstall", Qt::QueuedConnection);
 }

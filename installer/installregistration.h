@@ -16,8 +16,15 @@ class InstallRegistration
     Q_DECLARE_TR_FUNCTIONS(DestinationPage)
 
 public:
-    static void registerDestination(const QString &destinationDir, const QStringList &contentDirs,
-                                    bool roomPack, const std::function<void(const QString &)> &logLine);
+    enum Progress { NoProgressDialog, ProgressDialog };
+
+    // Returns why a store could not be written, or an empty string when
+    // everything was stored. The files stay installed either way.
+    static QString registerDestination(const QString &destinationDir, const QStringList &contentDirs,
+                                       bool roomPack, const std::function<void(const QString &)> &logLine,
+                                       Progress progress = NoProgressDialog);
+    // The warning for a library that is installed but not registered.
+    static QString notRegisteredText(const QString &destinationDir, const QString &error);
 };
 
 #endif // INSTALLREGISTRATION_H

@@ -273,8 +273,13 @@ int LibraryVerifier::repair(const PackageSource &package, const QString &destina
         if (slash >= 0 && !contentDirs.contains(folder))
             contentDirs << folder;
     }
-    InstallRegistration::registerDestination(destination, contentDirs, package.isRoomPack(),
-                                             [this](const QString &line) { m_host->addLogEntry(line); });
+    const QString error = InstallRegistration::registerDestination(
+        destination, contentDirs, package.isRoomPack(),
+        [this](const QString &line) { m_host->addLogEntry(line); });
     m_host->progress(tr("Repaired %1 files.").arg(m_findings.size()));
+    if (!error.isEmpty()) {
+        m_host->report(InstallRegistration::notRegisteredText(destination, error));
+        return StowmasterCommandLine::Failed;
+    }
     return StowmasterCommandLine::Success;
 }

@@ -159,15 +159,20 @@ void ProgressPage::finishInstall()
     InstallerWizard *w = installer();
     progressBar->setRange(0, 100);
     progressBar->setValue(100);
-    w->addLogEntry(tr("Complete!"));
+    w->addLogEntry(registrationFailed ? tr("Installed, but not registered.") : tr("Complete!"));
     btnStop->setEnabled(false);
     m_completed = true;
     emit completeChanged();
     w->button(QWizard::FinishButton)->setEnabled(true);
     w->button(QWizard::BackButton)->setEnabled(false);
-    setTitle(tr("Installation completed!"));
-    setSubTitle(w->morePackagesFollow() ? tr("Going on with the next package...")
-                                        : tr("Press Finish to exit setup."));
+    if (registrationFailed) {
+        setTitle(tr("Installed, but not registered"));
+        setSubTitle(tr("The library is installed, but its folder is not in the content-folder list."));
+    } else {
+        setTitle(tr("Installation completed!"));
+        setSubTitle(w->morePackagesFollow() ? tr("Going on with the next package...")
+                                            : tr("Press Finish to exit setup."));
+    }
     if (w->quietLoad)
         QCoreApplication::exit(10);
 }

@@ -26,6 +26,8 @@ public:
     QPushButton *btnStop = nullptr;
     QLabel *labelTime = nullptr;
     QListWidget *listLog = nullptr;
+    // Set when the installed folder could not be recorded in the settings.
+    bool registrationFailed = false;
 
 public slots:
     virtual void runInstall();

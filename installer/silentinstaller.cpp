@@ -134,8 +134,7 @@ int SilentInstaller::runMultiFolder(const QByteArray &content)
     }
 
     {
-        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral(STOWKIT_ORGANIZATION),
-                           QStringLiteral("pxofrontend"));
+        Stores::UserStore settings(QStringLiteral("pxofrontend"));
         settings.setValue(QStringLiteral("multiInstallDir"), QDir::toNativeSeparators(m_options.destination()));
     }
 
@@ -225,8 +224,17 @@ int SilentInstaller::install(const PackageSource &package)
 
     // The folders now hold the installed content and stay.
     record.createdDirs.clear();
-    InstallRegistration::registerDestination(job.destinationDir, record.contentDirs, package.isRoomPack(),
-                                             [this](const QString &line) { m_host->addLogEntry(line); });
+    const QString error = InstallRegistration::registerDestination(
+        job.destinationDir, record.contentDirs, package.isRoomPack(),
+        [this](const QString &line) { m_host->addLogEntry(line); });
+    if (!error.isEmpty()) {
+        // Installed, but the content-folder list does not know it: a script
+        // must not take that for a finished install.
+        m_host->report(InstallRegistration::notRegisteredText(job.destinationDir, error));
+        if (m_log)
+            m_log->installEnded(InstallLog::Completed);
+        return StowmasterCommandLine::Failed;
+    }
     m_host->addLogEntry(trProgress("Complete!"));
     if (m_log)
         m_log->installEnded(InstallLog::Completed);

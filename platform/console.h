@@ -9,6 +9,8 @@ namespace Platform {
 
 // Whether stream writes to a terminal (a console window on Windows).
 bool isTerminal(FILE *stream);
+// The width of the terminal stream writes to, in columns; 0 when unknown.
+int terminalColumns(FILE *stream);
 
 } // namespace Platform
 

@@ -1,12 +1,22 @@
 #include "console.h"
 
 #include <io.h>
+#include <windows.h>
 
 namespace Platform {
 
 bool isTerminal(FILE *stream)
 {
     return _isatty(_fileno(stream)) != 0;
+}
+
+int terminalColumns(FILE *stream)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (GetConsoleScreenBufferInfo(handle, &info))
+        return info.srWindow.Right - info.srWindow.Left + 1;
+    return 0;
 }
 
 } // namespace Platform

@@ -139,6 +139,20 @@ Bitte klicken Sie auf OK und geben Sie einen anderen Ordner an.</translation>
         <translation>Bitte geben Sie den vollständigen Pfad des Ordners an, nicht nur seinen Namen.</translation>
     </message>
     <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>The library was installed to %1, but it could not be registered:
+%2
+
+Add the folder with Shelfwarden once the settings can be saved.</source>
+        <translation>Die Bibliothek wurde in %1 installiert, konnte aber nicht eingetragen werden:
+%2
+
+Fügen Sie den Ordner mit Shelfwarden hinzu, sobald die Einstellungen gespeichert werden können.</translation>
+    </message>
+    <message>
         <source>Already installed:</source>
         <translation>Bereits installiert:</translation>
     </message>
@@ -588,6 +602,18 @@ Mit den übrigen Paketen fortfahren?</translation>
         <translation>Weiter mit dem nächsten Paket...</translation>
     </message>
     <message>
+        <source>Installed, but not registered</source>
+        <translation>Installiert, aber nicht eingetragen</translation>
+    </message>
+    <message>
+        <source>The library is installed, but its folder is not in the content-folder list.</source>
+        <translation>Die Bibliothek ist installiert, ihr Ordner fehlt aber in der Liste der Inhaltsordner.</translation>
+    </message>
+    <message>
+        <source>Installed, but not registered.</source>
+        <translation>Installiert, aber nicht eingetragen.</translation>
+    </message>
+    <message>
         <source>Restoring %1...</source>
         <translation>%1 wird wiederhergestellt...</translation>
     </message>
@@ -788,6 +814,22 @@ Shelfwarden hat geänderte Speicherorte von Volumes gefunden.</translation>
     <message>
         <source>Cannot change Custom Data Folder to %1.</source>
         <translation>Der Ordner für eigene Daten kann nicht auf %1 geändert werden.</translation>
+    </message>
+    <message>
+        <source>Rescanning directories...</source>
+        <translation>Ordner werden neu eingelesen...</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved to %1.</source>
+        <translation>Die Einstellungen konnten nicht in %1 gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Cannot add %1: give the folder with its full path.</source>
+        <translation>%1 kann nicht hinzugefügt werden: Bitte den Ordner mit vollständigem Pfad angeben.</translation>
+    </message>
+    <message>
+        <source>Cannot add %1: there is no such folder.</source>
+        <translation>%1 kann nicht hinzugefügt werden: Diesen Ordner gibt es nicht.</translation>
     </message>
 </context>
 <context>
@@ -1198,6 +1240,45 @@ Shelfwarden hat geänderte Speicherorte von Volumes gefunden.</translation>
     <message>
         <source>show these options and exit</source>
         <translation>diese Optionen zeigen und beenden</translation>
+    </message>
+</context>
+<context>
+    <name>Shelfwarden</name>
+    <message>
+        <source>Usage: shelfwarden [ACTION [FOLDER...]]
+Without an action the manager window opens. An action changes the content-folder
+settings without it and rescans the listed folders at its end. Actions may be
+written with "-" or "/", in upper or lower case:
+  -add FOLDER...        add existing folders, each given with its full path
+  -remove FOLDER...     remove listed folders (also -del)
+  -reset [FOLDER...]    empty the list, then add the folders given
+  -rescan               rescan the listed folders
+  -init                 only rescan (also -exit)
+  -migrate              copy the settings of earlier versions, then rescan
+  -setfolder FOLDER     set the custom data folder, creating it if needed (also -setdir)
+  -setfoldersys FOLDER  set the custom data folder if none is set, and copy it to the
+                        settings of all users (also -setdirsys)
+  -h, --help, /?        print this help
+Exit codes: 0 done, 1 failed (the reason goes to standard error),
+2 a folder was refused.
+</source>
+        <translation>Aufruf: shelfwarden [AKTION [ORDNER...]]
+Ohne Aktion öffnet sich das Verwaltungsfenster. Eine Aktion ändert die Einstellungen
+der Inhaltsordner ohne Fenster und liest am Ende die aufgeführten Ordner neu ein.
+Aktionen beginnen mit "-" oder "/", in Groß- oder Kleinschreibung:
+  -add ORDNER...        vorhandene Ordner hinzufügen, jeweils mit vollständigem Pfad
+  -remove ORDNER...     aufgeführte Ordner entfernen (auch -del)
+  -reset [ORDNER...]    die Liste leeren, dann die angegebenen Ordner hinzufügen
+  -rescan               die aufgeführten Ordner neu einlesen
+  -init                 nur neu einlesen (auch -exit)
+  -migrate              Einstellungen früherer Versionen übernehmen, dann neu einlesen
+  -setfolder ORDNER     den Custom-Data-Ordner festlegen, bei Bedarf anlegen (auch -setdir)
+  -setfoldersys ORDNER  den Custom-Data-Ordner festlegen, falls keiner gesetzt ist, und in
+                        die Einstellungen aller Benutzer übernehmen (auch -setdirsys)
+  -h, --help, /?        diese Hilfe ausgeben
+Rückgabewerte: 0 erledigt, 1 fehlgeschlagen (der Grund steht in der Standardfehlerausgabe),
+2 ein Ordner wurde abgelehnt.
+</translation>
     </message>
 </context>
 </TS>

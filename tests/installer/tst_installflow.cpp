@@ -82,6 +82,7 @@ private slots:
     void reinstallStoppedKeepsTheLibrary();
     void unattendedRunEndsTheCallersLoop();
     void startupInstallsFromTheLocatedFolder();
+    void failedRegistrationIsReported();
 
 private:
     // Loads the package from media and steps the wizard up to the progress
@@ -197,6 +198,36 @@ void tst_InstallFlow::oneContainerTwoEntries()
     }
     // A completed install keeps its folders.
     QVERIFY(QFileInfo(destination + QStringLiteral("/Strings/Violin/sustain.vol")).isFile());
+}
+
+void tst_InstallFlow::failedRegistrationIsReported()
+{
+    const QString source = m_dir->path() + QStringLiteral("/source");
+    writeFile(source + QStringLiteral("/Keys/piano.vol"), pattern(5000, 7));
+    const QString media = m_dir->path() + QStringLiteral("/media");
+    buildPackage(source, media);
+
+    // A folder where the folder list's file belongs: every write to it is lost.
+    const QString store = QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("PXO"),
+                                    QStringLiteral("pxodirs_dwk")).fileName();
+    QFile::remove(store);
+    QVERIFY(QDir().mkpath(store + QStringLiteral("/in-the-way")));
+    struct Unblock { QString path; ~Unblock() { QDir(path).removeRecursively(); } } unblock{ store };
+
+    InstallerWizard w;
+    startInstall(w, media, m_dir->path() + QStringLiteral("/Library"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.button(QWizard::FinishButton)->isEnabled(), 30000);
+
+    const QString error = QStringLiteral("The settings could not be saved to %1.").arg(QDir::toNativeSeparators(store));
+    QCOMPARE(m_dialogs->calls().size(), 1);
+    const Dialogs::Call &c = m_dialogs->calls().constFirst();
+    QCOMPARE(c.kind, Dialogs::Kind::Warning);
+    QVERIFY2(c.text.contains(error) && c.text.contains(QDir::toNativeSeparators(w.destinationDir)), qPrintable(c.text));
+    QVERIFY2(logLines(w).contains(error), qPrintable(logLines(w).join(QLatin1Char('\n'))));
+    QCOMPARE(logLines(w).last(), QStringLiteral("Installed, but not registered."));
+    QCOMPARE(w.progressPage->title(), QStringLiteral("Installed, but not registered"));
+    // What was installed stays.
+    QCOMPARE(readInstalled(w.destinationDir + QStringLiteral("/Keys/piano.vol")), pattern(5000, 7));
 }
 
 void tst_InstallFlow::builtPackageInstallsByteForByte()

@@ -75,6 +75,9 @@ private slots:
     void rescanMessages_data();
     void rescanMessages();
     void missingFolderInRedKeepsRescanButton();
+    void rescanCannotBeStartedAgainWhileItRuns();
+    void storeThatCannotBeWrittenIsReported();
+    void overlongFolderStringsAreDropped();
     void addFolderButton();
     void addDirRecursiveWalksDepthFirst();
     void addDirRecursiveSurvivesLinkLoop();
@@ -342,6 +345,108 @@ void tst_WScanTool::missingFolderInRedKeepsRescanButton()
     w.refreshList();
     w.rescan();
     QVERIFY(w.btnRescan->isHidden());
+}
+
+void tst_WScanTool::rescanCannotBeStartedAgainWhileItRuns()
+{
+    using namespace VolumeFixture;
+    mkdirs({"one", "two"});
+    QVERIFY(writeVolume(content("one/a.vol")));
+    QVERIFY(writeVolume(content("two/b.vol")));
+    storeValue("bankdirs", QStringList{content("one")});
+
+    ScriptedDialogs dialogs;
+    WScanTool w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    // Events get through while the scan runs: try everything that would
+    // start another one, or change the list being scanned.
+    int attempts = 0;
+    bool enabledMeanwhile = false;
+    QString dialogTitle;
+    QTimer poke;
+    poke.setInterval(0);
+    connect(&poke, &QTimer::timeout, &w, [&] {
+        ++attempts;
+        enabledMeanwhile = enabledMeanwhile || w.isEnabled() || w.btnRescan->isEnabled();
+        if (auto *progress = w.findChild<QProgressDialog *>())
+            dialogTitle = progress->windowTitle();
+        w.btnRescan->click();
+        w.on_btnRescan_clicked();
+        w.rescan();
+        w.addDir(content("two"));
+    });
+    poke.start();
+    w.on_btnRescan_clicked();
+    poke.stop();
+
+    QVERIFY(attempts > 0);
+    QVERIFY(!enabledMeanwhile);
+    QVERIFY(w.isEnabled());
+    QCOMPARE(dialogTitle, w.windowTitle());
+    // One scan, one message: nothing ran inside it.
+    QCOMPARE(informationTexts(dialogs),
+             QStringList{"Scanning completed successfully.\n\nShelfwarden found new volumes."});
+    // The scan saw the list as it was when it began; the folder added
+    // meanwhile is listed and owes a rescan of its own.
+    QCOMPARE(storedValue("volumes").toStringList(), QStringList{content("one/a.vol")});
+    QVERIFY(w.folderList().contains(content("two")));
+    QVERIFY(w.isRescanPending());
+}
+
+void tst_WScanTool::storeThatCannotBeWrittenIsReported()
+{
+    mkdirs({"one"});
+    ScriptedDialogs dialogs;
+    const QString store = TestEnvironment::configHome() + "/PXO/pxodirs_dwk.ini";
+    const QString expected = "The settings could not be saved to " + QDir::toNativeSeparators(store) + '.';
+    const auto errors = [&] {
+        QStringList texts;
+        for (const Dialogs::Call &c : dialogs.calls()) {
+            if (c.kind == Dialogs::Kind::Critical && c.title == "Error" && c.text == expected)
+                texts << c.text;
+        }
+        return texts.size();
+    };
+    {
+        WScanTool w;
+        QCOMPARE(errors(), 0);
+        // A folder where the store's file belongs: every write to it is lost.
+        QFile::remove(store);
+        QVERIFY(QDir().mkpath(store + "/in-the-way"));
+        w.addDir(content("one"));
+        w.saveSettings();
+        QCOMPARE(errors(), 1);
+        w.rescan();
+        QCOMPARE(errors(), 2);
+        QCOMPARE(dialogs.calls().constLast().parent, &w);
+    }
+    // Going, the window stores the cache limit: that is lost too, and said.
+    QCOMPARE(errors(), 3);
+    QDir(store).removeRecursively();
+}
+
+void tst_WScanTool::overlongFolderStringsAreDropped()
+{
+    mkdirs({"one"});
+    const QString longest = "/" + QString(ContentFolders::MaxFolderLength - 1, 'y');
+    const QString overlong = "/" + QString(ContentFolders::MaxFolderLength, 'x');
+    storeValue("bankdirs", QStringList{overlong, content("one"), longest});
+
+    ScriptedDialogs dialogs;
+    WScanTool w;
+    QCOMPARE(w.folderList(), (QStringList{content("one"), longest}));
+    QCOMPARE(w.dirlist->topLevelItemCount(), 2);
+    // The store lost it too, so no later write carries it along.
+    QCOMPARE(storedValue("bankdirs").toStringList(), (QStringList{content("one"), longest}));
+
+    // A preset holding one drops it the same way.
+    PresetMap preset;
+    preset.insert("bankdirs", QStringList{content("one"), overlong});
+    w.on_presets_requestLoad(nullptr, preset);
+    QCOMPARE(w.folderList(), QStringList{content("one")});
+    QVERIFY(dialogs.calls().isEmpty());
 }
 
 void tst_WScanTool::addFolderButton()

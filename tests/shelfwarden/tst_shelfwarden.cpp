@@ -27,6 +27,8 @@ public:
     {
         int exitCode = -1;
         QStringList log;
+        QString out;
+        QString err;
     };
 
     Result run(const QStringList &args, int closeAfterMs = 0)
@@ -61,6 +63,8 @@ public:
             qWarning("%s", err.constData());
         else if (p.exitStatus() == QProcess::NormalExit)
             r.exitCode = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(err);
         QFile log(path("dialogs.log"));
         if (log.open(QIODevice::ReadOnly))
             r.log = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -112,6 +116,8 @@ private:
 
 QString dirsIni(const Sandbox &s) { return s.userIni(Stores::dirs()); }
 
+QString de(const char *text) { return QCoreApplication::translate("WScanTool", text); }
+
 } // namespace
 
 class tst_Shelfwarden : public QObject
@@ -139,6 +145,11 @@ private slots:
     void otherWordsShowTheWindow();
     void unwritableStoreRefuses();
     void damagedStoreIsRepaired();
+    void helpListsEveryAction_data();
+    void helpListsEveryAction();
+    void exitCodesAndMessages_data();
+    void exitCodesAndMessages();
+    void overlongFoldersAreDropped();
 
 private:
     QTranslator m_catalogue;
@@ -217,9 +228,13 @@ void tst_Shelfwarden::resetInCapitals()
 {
     Sandbox box;
     const QString a = box.contentFolder("A");
+    const QString b = box.path("work/New one");
+    const QString c = box.path("work/Other");
+    QDir().mkpath(b);
+    QDir().mkpath(c);
     box.set(dirsIni(box), "bankdirs", QStringList{"C:/Old", a});
-    QCOMPARE(box.run({"-RESET", "C:/New one", "C:/Other"}).exitCode, 0);
-    QCOMPARE(box.list(dirsIni(box), "bankdirs"), (QStringList{"C:/New one", "C:/Other"}));
+    QCOMPARE(box.run({"-RESET", c, b}).exitCode, 0);
+    QCOMPARE(box.list(dirsIni(box), "bankdirs"), (QStringList{c, b}));
     QCOMPARE(box.list(dirsIni(box), "volumes"), QStringList());
 
     QCOMPARE(box.run({"-Reset"}).exitCode, 0);
@@ -266,9 +281,10 @@ void tst_Shelfwarden::setFolderThatCannotBeUsed()
     file.close();
     const QString folder = box.path("work/file/Custom");
     const auto r = box.run({action, folder});
-    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.exitCode, 1);
     const QString text = QCoreApplication::translate("WScanTool", "Cannot change Custom Data Folder to %1.")
                              .arg(QDir::toNativeSeparators(folder));
+    QCOMPARE(r.err, "shelfwarden: " + text + '\n');
     QCOMPARE(r.log, QStringList{"critical\t" + QCoreApplication::translate("WScanTool", "Error") + '\t'
                                 + text + "\tno parent"});
     QVERIFY(!box.value(dirsIni(box), "customMatrixDir").isValid());
@@ -355,6 +371,7 @@ void tst_Shelfwarden::otherWordsShowTheWindow_data()
     QTest::newRow("reset without dash") << QStringList{"reset", "C:/x"};
     QTest::newRow("double dash") << QStringList{"--add", "C:/x"};
     QTest::newRow("unknown word") << QStringList{"-frobnicate"};
+    QTest::newRow("help, one dash") << QStringList{"-help"};
 }
 
 void tst_Shelfwarden::otherWordsShowTheWindow()
@@ -385,7 +402,8 @@ void tst_Shelfwarden::unwritableStoreRefuses()
     const QString a = box.contentFolder("A");
 
     const auto r = box.run({"-add", a});
-    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(de("Administrator account is required to run Shelfwarden.")), qPrintable(r.err));
     QCOMPARE(r.log, QStringList{"information\t" + QCoreApplication::translate("WScanTool", "Information") + '\t'
                                 + QCoreApplication::translate("WScanTool", "Administrator account is required to run Shelfwarden.")
                                 + "\tno parent"});
@@ -407,6 +425,141 @@ void tst_Shelfwarden::damagedStoreIsRepaired()
     QCOMPARE(box.run({"-add", a}).exitCode, 0);
     QCOMPARE(box.list(dirsIni(box), "bankdirs"), QStringList{a});
     QCOMPARE(box.value(dirsIni(box), "customMatrixDir").toString(), QStringLiteral("D:/Custom"));
+}
+
+void tst_Shelfwarden::helpListsEveryAction_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::newRow("--help") << "--help";
+    QTest::newRow("-h") << "-h";
+    QTest::newRow("/?") << "/?";
+}
+
+void tst_Shelfwarden::helpListsEveryAction()
+{
+    QFETCH(QString, word);
+    Sandbox box;
+    const auto r = box.run({word, "-add", "/"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.log, QStringList());
+    const QStringList lines = r.out.split('\n');
+    for (const char *action : {"-add", "-remove", "-reset", "-rescan", "-init", "-migrate", "-setfolder",
+                               "-setfoldersys"}) {
+        const auto described = std::count_if(lines.cbegin(), lines.cend(), [&](const QString &line) {
+            return line.startsWith(QLatin1String("  ") + QLatin1String(action) + QLatin1Char(' '));
+        });
+        QVERIFY2(described == 1, action);
+    }
+    // Asking for help changes nothing: no store, no program path, no rescan.
+    QVERIFY(!QFileInfo::exists(box.path("config/PXO")));
+    QVERIFY(!QFileInfo::exists(box.path("allusers/.pxoscantool_dornwick_path")));
+}
+
+void tst_Shelfwarden::exitCodesAndMessages_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("blocked");   // store whose file cannot be written
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");   // on stderr and in a critical box; "" for none
+    QTest::addColumn<QString>("messageArg"); // its %1
+    QTest::addColumn<QStringList>("listed"); // the folder list afterwards
+
+    // @A is a content folder, @file a regular file, @none a folder that is not there.
+    const QStringList before{"@A"};
+    QTest::newRow("add") << QStringList{"-add", "@B"} << "" << 0 << "" << "" << QStringList{"@A", "@B"};
+    QTest::newRow("add relative") << QStringList{"-add", "@B", "B"} << "" << 2
+                                  << "Cannot add %1: give the folder with its full path." << "B" << before;
+    QTest::newRow("add missing") << QStringList{"/ADD", "@none", "@B"} << "" << 2
+                                 << "Cannot add %1: there is no such folder." << "@none" << before;
+    QTest::newRow("add a file") << QStringList{"-add", "@file"} << "" << 2
+                                << "Cannot add %1: there is no such folder." << "@file" << before;
+    QTest::newRow("add empty") << QStringList{"-add", ""} << "" << 2
+                               << "Cannot add %1: give the folder with its full path." << "" << before;
+    QTest::newRow("reset relative") << QStringList{"-reset", "."} << "" << 2
+                                    << "Cannot add %1: give the folder with its full path." << "." << before;
+    QTest::newRow("remove unlisted") << QStringList{"-remove", "@none"} << "" << 0 << "" << "" << before;
+    QTest::newRow("add, list unwritable") << QStringList{"-add", "@B"} << "pxodirs_dwk" << 1
+                                          << "The settings could not be saved to %1." << "@store" << before;
+    QTest::newRow("remove, list unwritable") << QStringList{"-del", "@A"} << "pxodirs_dwk" << 1
+                                             << "The settings could not be saved to %1." << "@store" << before;
+    QTest::newRow("rescan, list unwritable") << QStringList{"-rescan"} << "pxodirs_dwk" << 1
+                                             << "The settings could not be saved to %1." << "@store" << before;
+    QTest::newRow("setfolder, list unwritable") << QStringList{"-setfolder", "@B"} << "pxodirs_dwk" << 1
+                                                << "The settings could not be saved to %1." << "@store" << before;
+    QTest::newRow("rescan, legacy store unwritable") << QStringList{"-rescan"} << "pxodirs1" << 1
+                                                     << "The settings could not be saved to %1." << "@store" << before;
+    QTest::newRow("presets store unwritable") << QStringList{"-init"} << "appPresets" << 1
+                                              << "The settings could not be saved to %1." << "@store" << before;
+}
+
+void tst_Shelfwarden::exitCodesAndMessages()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, blocked);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QFETCH(QString, messageArg);
+    QFETCH(QStringList, listed);
+
+    Sandbox box;
+    QMap<QString, QString> names{{"@A", box.contentFolder("A")},
+                                 {"@B", box.contentFolder("B")},
+                                 {"@none", box.path("work/none")},
+                                 {"@file", box.path("work/A/readme.txt")}};
+    // The legacy store is the native one: a .conf file here.
+    const QString storeFile = blocked == Stores::legacyDirs() ? box.userNative(blocked) : box.userIni(blocked);
+    names.insert("@store", QDir::toNativeSeparators(storeFile));
+    const auto expand = [&](QString s) {
+        for (auto it = names.cbegin(); it != names.cend(); ++it)
+            s.replace(it.key(), QDir::toNativeSeparators(it.value()));
+        return s;
+    };
+    const auto expandAll = [&](QStringList l) {
+        for (QString &s : l)
+            s = expand(s).replace('\\', '/');
+        return l;
+    };
+    box.set(dirsIni(box), "bankdirs", expandAll({"@A"}));
+    // A folder where a store's file belongs: the store reads as empty and
+    // takes every write without complaint, but nothing reaches the disk.
+    if (!blocked.isEmpty()) {
+        if (blocked == Stores::dirs())
+            QFile::remove(storeFile); // it goes, the list with it: the folder takes its place
+        QDir().mkpath(storeFile + "/in-the-way");
+    }
+    const auto r = box.run(expandAll(args));
+    QCOMPARE(r.exitCode, exitCode);
+    if (message.isEmpty()) {
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.log, QStringList());
+    } else {
+        const QString text = de(message.toUtf8().constData()).arg(expand(messageArg));
+        QVERIFY2(r.err.contains("shelfwarden: " + text), qPrintable(r.err));
+        QVERIFY2(r.log.contains("critical\t" + de("Error") + '\t' + text + "\tno parent"),
+                 qPrintable(r.log.join('\n')));
+    }
+    if (blocked != Stores::dirs())
+        QCOMPARE(box.list(dirsIni(box), "bankdirs"), expandAll(listed));
+}
+
+void tst_Shelfwarden::overlongFoldersAreDropped()
+{
+    // The longest folder string a path can be is 32,767 UTF-16 units; a
+    // longer stored one is damage. It goes from the store at the first load.
+    Sandbox box;
+    const QString a = box.contentFolder("A");
+    const QString longest = "/" + QString(32766, 'y');
+    const QString overlong = "C:/" + QString(8 * 1024 * 1024, 'x');
+    box.set(dirsIni(box), "bankdirs", QStringList{overlong, a, longest});
+    box.set(dirsIni(box), "preloadSizes", QVariantHash{{overlong, 2048}, {a, 4096}});
+
+    const auto r = box.run({"-rescan"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(box.list(dirsIni(box), "bankdirs"), (QStringList{a, longest}));
+    QCOMPARE(box.value(dirsIni(box), "preloadSizes").toHash(), (QVariantHash{{a, 4096}}));
+    QCOMPARE(box.list(dirsIni(box), "volumes"), QStringList{a + "/sample.vol"});
+    QVERIFY(QFileInfo(dirsIni(box)).size() < 100000);
 }
 
 QTEST_GUILESS_MAIN(tst_Shelfwarden)

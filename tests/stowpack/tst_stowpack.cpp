@@ -2,6 +2,7 @@
 #include "containerwriter.h"
 #include "packagebuilder.h"
 #include "packageinspector.h"
+#include "progressbar.h"
 #include "qflakedfile.h"
 #include "qpackedscrambledfile.h"
 #include "stowpackcommand.h"
@@ -150,6 +151,8 @@ private slots:
     void commandLine();
     void parseSize_data();
     void parseSize();
+    void progressLineFitsTheTerminal_data();
+    void progressLineFitsTheTerminal();
 
 private:
     QString m_binary = QStringLiteral(STOWPACK_BINARY);
@@ -190,11 +193,11 @@ void TestStowpack::buildAndVerify_data()
     QTest::newRow("deep and non-ASCII paths") << names << "1.4" << qint64(0) << qint64(0) << 1 << 0 << "DVD" << "";
 
     // Incompressible data, so each container is a little larger than its payload.
-    const FileMap big{ { QStringLiteral("1.wav"), noise(30000, 9) }, { QStringLiteral("2.wav"), noise(30000, 10) },
-                       { QStringLiteral("3.wav"), noise(30000, 11) } };
-    QTest::newRow("two discs") << big << "1.4" << qint64(45000) << qint64(60000) << 2 << 2 << "DVD" << "";
-    QTest::newRow("three discs") << big << "1.4" << qint64(30000) << qint64(35000) << 3 << 3 << "Disk" << "Piano %1 of 3";
-    QTest::newRow("one disc folder") << big << "1.4" << qint64(30000) << qint64(1000000) << 3 << 1 << "DVD" << "";
+    const FileMap big{ { QStringLiteral("1.wav"), noise(100000, 9) }, { QStringLiteral("2.wav"), noise(100000, 10) },
+                       { QStringLiteral("3.wav"), noise(100000, 11) } };
+    QTest::newRow("two discs") << big << "1.4" << qint64(150000) << qint64(200000) << 2 << 2 << "DVD" << "";
+    QTest::newRow("three discs") << big << "1.4" << qint64(100000) << qint64(150000) << 3 << 3 << "Disk" << "Piano %1 of 3";
+    QTest::newRow("one disc folder") << big << "1.4" << qint64(100000) << qint64(1000000) << 3 << 1 << "DVD" << "";
 }
 
 void TestStowpack::buildAndVerify()
@@ -369,10 +372,17 @@ void TestStowpack::buildErrors_data()
     QTest::newRow("type in 1.2") << "type-1.2" << "1.3 or 1.4";
     QTest::newRow("unknown format") << "format-2.0" << "Unknown format version";
     QTest::newRow("disc folder ends in a digit") << "prefix-digit" << "Invalid disc folder name";
-    QTest::newRow("container larger than a disc") << "tiny-disc" << "does not fit on a disc";
+    QTest::newRow("disc of 100 bytes") << "tiny-disc" << "raise --disc-capacity to";
+    QTest::newRow("disc below the smallest useful container") << "small-disc" << "raise --disc-capacity to";
+    QTest::newRow("container larger than a disc") << "container-over-disc" << "lower --container-size to";
+    QTest::newRow("too many containers") << "many-containers" << "more than 10000; raise --container-size";
     QTest::newRow("container limit too large") << "huge-limit" << "container size limit";
     QTest::newRow("same name for every disc") << "fixed-disc-name" << "must contain %1";
-    QTest::newRow("name not allowed on Windows") << "colon-name" << "cannot be packed: character not allowed";
+    QTest::newRow("name not allowed on Windows") << "colon-name" << "cannot be packed: the character ':' is not allowed";
+    QTest::newRow("every name not allowed")
+        << "bad-names"
+        << "a:b.wav cannot be packed: the character ':'|c?d.wav cannot be packed: the character '?'|"
+           "e\x01.wav cannot be packed: the character U+0001|g\\h.wav cannot be packed: a backslash";
     QTest::newRow("backslash in a name") << "backslash-name" << "cannot be packed: a backslash";
 }
 
@@ -407,26 +417,41 @@ void TestStowpack::buildErrors()
         o.discCapacity = 1000000;
         o.discFolderPrefix = QStringLiteral("Disc0");
     }
-    if (setup == QLatin1String("tiny-disc")) {
-        o.discCapacity = 2000;
-        o.containerLimit = 20000;
+    if (setup == QLatin1String("tiny-disc"))
+        o.discCapacity = 100;
+    if (setup == QLatin1String("small-disc"))
+        o.discCapacity = PackageLayout::MinUsefulContainer;
+    if (setup == QLatin1String("container-over-disc")) {
+        o.discCapacity = 1000000;
+        o.containerLimit = 1000000;
     }
+    if (setup == QLatin1String("many-containers"))
+        o.containerLimit = 1; // 20,000 one-byte containers
     if (setup == QLatin1String("fixed-disc-name")) {
-        QVERIFY(writeFile(o.sourceDir + QStringLiteral("/y.wav"), noise(20000, 3)));
-        o.discCapacity = 25000;
-        o.containerLimit = 20000;
+        QVERIFY(writeFile(o.sourceDir + QStringLiteral("/y.wav"), noise(200000, 3)));
+        o.discCapacity = 150000;
+        o.containerLimit = 100000;
         o.discNameTemplate = QStringLiteral("Piano DVD");
     }
     if (setup == QLatin1String("colon-name"))
         QVERIFY(writeFile(o.sourceDir + QStringLiteral("/sub/a:b.wav"), "x"));
+    if (setup == QLatin1String("bad-names")) {
+        for (const char *name : { "a:b.wav", "c?d.wav", "e\x01.wav", "g\\h.wav" })
+            QVERIFY(writeFile(o.sourceDir + QLatin1Char('/') + QString::fromLatin1(name), "x"));
+    }
     if (setup == QLatin1String("backslash-name"))
         QVERIFY(writeFile(o.sourceDir + QStringLiteral("/a\\b.wav"), "x"));
     if (setup == QLatin1String("huge-limit"))
         o.containerLimit = PackageLayout::MaxContainerPayload + 1;
 
     PackageBuilder builder(o);
+    bool packed = false;
+    builder.setProgressHandler([&](qint64, qint64) { packed = true; });
     QVERIFY(!builder.build());
-    QVERIFY2(builder.errorString().contains(message), qPrintable(builder.errorString()));
+    // Each refusal comes before a single container is packed.
+    QVERIFY(!packed);
+    for (const QString &part : message.split(QLatin1Char('|')))
+        QVERIFY2(builder.errorString().contains(part), qPrintable(builder.errorString()));
     // A refused or failed build leaves the output as it was and no staging folder.
     QStringList expected;
     if (setup == QLatin1String("output-full"))
@@ -677,14 +702,26 @@ void TestStowpack::commandLine_data()
     QTest::newRow("build") << QStringList{ QStringLiteral("build"), QStringLiteral("-p"), QStringLiteral("Piano"),
                                            QStringLiteral("--disc-capacity"), QStringLiteral("1M"), QStringLiteral("@src"),
                                            QStringLiteral("@tmp/o") }
-                           << 0 << "into 1 containers on 1 disc(s)" << "";
+                           << 0 << "Packed 2 files (5.0 KiB) into 1 container on 1 disc: " << "";
+    QTest::newRow("disc of 100 bytes") << QStringList{ QStringLiteral("build"), QStringLiteral("--disc-capacity"), QStringLiteral("100"),
+                                                       QStringLiteral("@src"), QStringLiteral("@tmp/o") }
+                                       << 2 << "" << "raise --disc-capacity to";
+    QTest::newRow("several discs, one name") << QStringList{ QStringLiteral("build"), QStringLiteral("--disc-capacity"), QStringLiteral("80K"),
+                                                             QStringLiteral("--disc-name"), QStringLiteral("Piano"),
+                                                             QStringLiteral("@big"), QStringLiteral("@tmp/o") }
+                                             << 1 << "" << "the disc name must contain %1";
+    QTest::newRow("list finds the first disc") << QStringList{ QStringLiteral("list"), QStringLiteral("@discs") } << 0 << "big.wav" << "";
+    QTest::newRow("verify finds the first disc") << QStringList{ QStringLiteral("verify"), QStringLiteral("@discs") } << 0
+                                                 << "OK: 10 containers, 1 entry" << "";
+    QTest::newRow("help names the units") << QStringList{ QStringLiteral("build"), QStringLiteral("--help") } << 0
+                                          << "KB, MB, GB count 10^3, 10^6, 10^9" << "";
     QTest::newRow("agreement not UTF-8") << QStringList{ QStringLiteral("build"), QStringLiteral("-a"), QStringLiteral("@tmp/latin1.txt"),
                                                          QStringLiteral("@src"), QStringLiteral("@tmp/o") }
                                          << 1 << "" << "is not UTF-8 text";
     QTest::newRow("agreement missing") << QStringList{ QStringLiteral("build"), QStringLiteral("-a"), QStringLiteral("@tmp/none.txt"),
                                                        QStringLiteral("@src"), QStringLiteral("@tmp/o") }
                                        << 1 << "" << "Cannot read agreement";
-    QTest::newRow("verify") << QStringList{ QStringLiteral("verify"), QStringLiteral("@pkg") } << 0 << "OK: 1 containers, 2 entries" << "";
+    QTest::newRow("verify") << QStringList{ QStringLiteral("verify"), QStringLiteral("@pkg") } << 0 << "OK: 1 container, 2 entries" << "";
     QTest::newRow("list") << QStringList{ QStringLiteral("list"), QStringLiteral("@pkg/package.info") } << 0 << "sub/ü.wav" << "";
     QTest::newRow("verify missing") << QStringList{ QStringLiteral("verify"), QStringLiteral("@tmp") } << 1 << ""
                                     << "Cannot open";
@@ -693,7 +730,7 @@ void TestStowpack::commandLine_data()
     QTest::newRow("index refuses a package") << QStringList{ QStringLiteral("index"), QStringLiteral("@pkg"), QStringLiteral("*") }
                                              << 1 << "" << "refusing";
     QTest::newRow("unscramble") << QStringList{ QStringLiteral("unscramble"), QStringLiteral("@src"), QStringLiteral("@tmp/plain") }
-                                << 0 << "Wrote 2 file(s)" << "";
+                                << 0 << "Wrote 2 files" << "";
 }
 
 void TestStowpack::commandLine()
@@ -711,8 +748,21 @@ void TestStowpack::commandLine()
     o.outputDir = tmp.filePath(QStringLiteral("pkg"));
     QVERIFY(PackageBuilder(o).build());
     QVERIFY(writeFile(tmp.filePath(QStringLiteral("latin1.txt")), "Gr\xF6\xDF" "e"));
+    const QString big = tmp.filePath(QStringLiteral("big"));
+    QVERIFY(makeSource(big, { { QStringLiteral("big.wav"), noise(100000, 5) } }));
+    if (arguments.contains(QLatin1String("@discs"))) {
+        PackageOptions discs;
+        discs.sourceDir = big;
+        discs.outputDir = tmp.filePath(QStringLiteral("discs"));
+        discs.discCapacity = 80000;
+        PackageBuilder builder(discs);
+        QVERIFY2(builder.build(), qPrintable(builder.errorString()));
+        QCOMPARE(builder.discFolders(), (QStringList{ QStringLiteral("DVD1"), QStringLiteral("DVD2") }));
+    }
 
     for (QString &a : arguments) {
+        a.replace(QLatin1String("@discs"), tmp.filePath(QStringLiteral("discs")));
+        a.replace(QLatin1String("@big"), big);
         a.replace(QLatin1String("@src"), src);
         a.replace(QLatin1String("@pkg"), o.outputDir);
         a.replace(QLatin1String("@tmp"), tmp.path());
@@ -731,7 +781,8 @@ void TestStowpack::commandLine()
         QCOMPARE(err, QString());
     // A build that did not succeed leaves nothing behind.
     if (arguments.value(0) == QLatin1String("build") && exitCode != 0)
-        QCOMPARE(leftovers(tmp.path()), (QStringList{ QStringLiteral("latin1.txt"), QStringLiteral("pkg"), QStringLiteral("src") }));
+        QCOMPARE(leftovers(tmp.path()), (QStringList{ QStringLiteral("big"), QStringLiteral("latin1.txt"), QStringLiteral("pkg"),
+                                                      QStringLiteral("src") }));
 }
 
 void TestStowpack::parseSize_data()
@@ -755,6 +806,30 @@ void TestStowpack::parseSize()
     QFETCH(QString, text);
     QFETCH(qint64, bytes);
     QCOMPARE(StowpackCommand::parseSize(text), bytes);
+}
+
+void TestStowpack::progressLineFitsTheTerminal_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("shows"); // what still fits
+    QTest::newRow("wide") << 200 << "/s";
+    QTest::newRow("80 columns") << 80 << "/s";
+    QTest::newRow("50 columns") << 50 << "of";
+    QTest::newRow("40 columns") << 40 << "[";
+    QTest::newRow("20 columns") << 20 << "%";
+    QTest::newRow("1 column") << 1 << "";
+}
+
+void TestStowpack::progressLineFitsTheTerminal()
+{
+    QFETCH(int, width);
+    QFETCH(QString, shows);
+    // The widest numbers: a terminal wraps a line that reaches its last column.
+    for (const qint64 done : { qint64(0), qint64(999) * 1024 * 1024 * 1024, qint64(1000) * 1024 * 1024 * 1024 }) {
+        const QString line = ProgressBar::line(QStringLiteral("Verifying"), done, qint64(1000) * 1024 * 1024 * 1024, 123456, width);
+        QVERIFY2(line.size() < qMax(width, 2), qPrintable(line));
+        QVERIFY2(line.contains(shows), qPrintable(line));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStowpack)

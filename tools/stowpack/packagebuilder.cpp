@@ -25,6 +25,23 @@ QString native(const QString &path) { return QDir::toNativeSeparators(path); }
 
 constexpr qint64 CopyChunk = 1024 * 1024;
 
+// About what a container adds to a payload that does not compress: the FLAC
+// stream's headers and frame headers, the packed layer's header and trailer.
+// Only for the checks made before packing; the placement afterwards counts
+// the real sizes.
+qint64 containerOverhead(qint64 payload)
+{
+    return 4096 + payload / 256;
+}
+
+// A character as a message shows it: printable ones quoted, others by code.
+QString characterName(QChar c)
+{
+    if (c.unicode() < 0x20 || !c.isPrint())
+        return QStringLiteral("U+%1").arg(QString::number(c.unicode(), 16).toUpper(), 4, QLatin1Char('0'));
+    return QLatin1Char('\'') + c + QLatin1Char('\'');
+}
+
 bool isInside(const QString &path, const QString &folder)
 {
     const QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -113,6 +130,34 @@ bool PackageBuilder::validate()
             return fail(tr("Invalid disc folder name \"%1\": it must not be empty, end in a digit "
                            "or contain separators").arg(prefix));
     }
+    if (o.discCapacity > 0) {
+        // package.info at its smallest: these texts and one container.
+        PackageDescription smallest;
+        smallest.formatVersion = o.formatVersion;
+        smallest.title = o.title;
+        smallest.productName = o.productName;
+        smallest.agreementText = o.agreementText;
+        smallest.discNames = QStringList{ o.discFolderPrefix + QLatin1Char('1') };
+        smallest.containerFiles = QStringList{ containerName(0, 1) };
+        smallest.containerSizes = QList<qint64>{ PackageLayout::MinUsefulContainer };
+        const qint64 info = smallest.write().size();
+        const qint64 needed = info + PackageLayout::MinUsefulContainer
+                              + containerOverhead(PackageLayout::MinUsefulContainer);
+        if (o.discCapacity < needed)
+            return fail(tr("A disc of %1 bytes cannot hold package.info (%2 bytes) and a container of "
+                           "at least %3 bytes; raise --disc-capacity to %4 bytes or more")
+                            .arg(o.discCapacity)
+                            .arg(info)
+                            .arg(PackageLayout::MinUsefulContainer)
+                            .arg(needed));
+        const qint64 room = o.discCapacity - info;
+        if (o.containerLimit + containerOverhead(o.containerLimit) > room)
+            return fail(tr("Containers of %1 bytes do not fit on a disc of %2 bytes beside package.info; "
+                           "lower --container-size to %3 bytes or less")
+                            .arg(o.containerLimit)
+                            .arg(o.discCapacity)
+                            .arg((room - 4096) * 256 / 257));
+    }
     if (o.sourceDir.isEmpty() || !QFileInfo(o.sourceDir).isDir())
         return fail(tr("Source folder %1 does not exist").arg(native(o.sourceDir)));
     if (o.outputDir.isEmpty())
@@ -140,16 +185,46 @@ bool PackageBuilder::build()
         return false;
     if (m_files.isEmpty())
         return fail(tr("Source folder %1 holds no files").arg(native(m_options.sourceDir)));
+    // The disc count is known only once the containers are packed, but data
+    // that does not fit on one disc uncompressed may need several; a disc
+    // name without its number is refused before anything is packed then.
+    qint64 payload = 0;
+    for (const SourceFile &f : qAsConst(m_files))
+        payload += f.size;
+    const QString &nameTemplate = m_options.discNameTemplate;
+    if (m_options.discCapacity > 0 && payload > m_options.discCapacity && !nameTemplate.isEmpty()
+        && !nameTemplate.contains(QLatin1String("%1")))
+        return fail(tr("The package may need several discs (%1 bytes of data for discs of %2 bytes), "
+                       "so the disc name must contain %3 for the disc number")
+                        .arg(payload)
+                        .arg(m_options.discCapacity)
+                        .arg(QLatin1String("%1")));
     // The installer writes on Windows and reads "\\" as a separator too: a
     // name it cannot create, or would split, must not get into a package.
+    // Every such name is told at once, so that one run finds them all.
+    QStringList refused;
     for (const SourceFile &f : qAsConst(m_files)) {
-        QString why = PackageInspector::pathProblem(f.relativePath);
-        if (why.isEmpty() && f.relativePath.contains(QLatin1Char('\\')))
+        QString why;
+        const QChar c = PackageLayout::forbiddenCharacter(f.relativePath);
+        if (!c.isNull())
+            why = tr("the character %1 is not allowed in a file name").arg(characterName(c));
+        else if (f.relativePath.contains(QLatin1Char('\\')))
             why = tr("a backslash, which the installer reads as a folder separator");
+        else
+            why = PackageInspector::pathProblem(f.relativePath);
         if (!why.isEmpty())
-            return fail(tr("%1 cannot be packed: %2").arg(native(f.absolutePath), why));
+            refused.append(tr("%1 cannot be packed: %2").arg(native(f.absolutePath), why));
     }
+    if (!refused.isEmpty())
+        return fail(refused.join(QLatin1Char('\n')));
     m_plans = PackageLayout::planContainers(m_files, m_options.containerLimit);
+    if (m_plans.size() > PackageLayout::MaxContainers)
+        return fail(tr("The package would need %1 containers, more than %2; raise --container-size "
+                       "(now %3 bytes)%4")
+                        .arg(m_plans.size())
+                        .arg(PackageLayout::MaxContainers)
+                        .arg(m_options.containerLimit)
+                        .arg(m_options.discCapacity > 0 ? tr(", and --disc-capacity if need be") : QString()));
 
     const QFileInfo out(m_options.outputDir);
     const QString parent = out.absolutePath();

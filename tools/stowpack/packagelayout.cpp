@@ -126,3 +126,12 @@ bool PackageLayout::assignDiscs(const QVector<qint64> &containerSizes, qint64 ca
     }
     return true;
 }
+
+QChar PackageLayout::forbiddenCharacter(const QString &name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || QStringLiteral("<>:\"|?*").contains(c))
+            return c;
+    }
+    return QChar();
+}

@@ -34,6 +34,19 @@ namespace PackageLayout {
 // stream in signed 32 bits, and the FLAC stream is slightly larger than its payload.
 constexpr qint64 MaxContainerPayload = 2000000000;
 
+// A disc must hold package.info and at least a container of this payload.
+// Smaller containers cost more in opening, headers and disc prompts than they
+// carry, and split a library into countless containers and discs.
+constexpr qint64 MinUsefulContainer = 64 * 1024;
+
+// More containers than this make no sense for any medium: the installer
+// opens each one, and a disc prompt comes with every disc.
+constexpr int MaxContainers = 10000;
+
+// The first character of name that no Windows file name may hold (a control
+// character, or one of < > : " | ? *), or a null QChar.
+QChar forbiddenCharacter(const QString &name);
+
 // Lists every file below root in a sorted walk (names compared case-sensitively,
 // folders entered where they sort). Folders without files leave no trace;
 // symbolic links to folders are not followed. False with a message when a

@@ -20,6 +20,12 @@ public:
 
     static bool isTerminal(FILE *stream);
     static QString formatBytes(qint64 bytes);
+    // Columns of the terminal behind stream (80 when unknown).
+    static int terminalWidth(FILE *stream);
+    // The bar's text, shorter than width: a terminal wraps a line that
+    // reaches its last column, and "\r" then no longer returns to its start.
+    // What does not fit goes: first the rate, then the byte counts, then the bar.
+    static QString line(const QString &label, qint64 done, qint64 total, qint64 elapsedMs, int width);
 
 private:
     FILE *m_stream;

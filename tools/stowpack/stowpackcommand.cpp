@@ -99,12 +99,39 @@ int failed(FILE *err, const QString &command, const QString &message, const std:
     return StowpackCommand::Failure;
 }
 
-QString packageInfoPath(const QString &argument)
+QString count(qint64 n, const QString &one, const QString &many)
+{
+    return (n == 1 ? one : many).arg(n);
+}
+
+// The package.info a PACKAGE argument names. The output folder of a
+// multi-disc build holds it in its first disc folder (DVD1/package.info):
+// that one is taken when it is the only first disc there.
+QString packageInfoPath(const QString &argument, QString *note)
 {
     const QFileInfo info(argument);
-    if (info.isDir())
-        return QDir(argument).filePath(QStringLiteral("package.info"));
-    return argument;
+    if (!info.isDir())
+        return argument;
+    const QDir folder(argument);
+    const QString direct = folder.filePath(QStringLiteral("package.info"));
+    if (QFileInfo::exists(direct))
+        return direct;
+    QStringList firstDiscs;
+    static const QRegularExpression firstDisc(QStringLiteral("[^0-9]1$"));
+    for (const QString &name : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (firstDisc.match(name).hasMatch() && QFileInfo::exists(folder.filePath(name + QStringLiteral("/package.info"))))
+            firstDiscs.append(folder.filePath(name + QStringLiteral("/package.info")));
+    }
+    if (firstDiscs.size() == 1)
+        return firstDiscs.constFirst();
+    if (firstDiscs.size() > 1) {
+        QStringList shown;
+        for (const QString &f : qAsConst(firstDiscs))
+            shown.append(native(f));
+        *note = tr("%1 holds no package.info, but several first discs do: %2; name one of them")
+                    .arg(native(argument), shown.join(QStringLiteral(", ")));
+    }
+    return direct;
 }
 
 bool readAgreement(const QString &fileName, QString *text, QString *error)
@@ -133,7 +160,9 @@ int build(const QStringList &arguments, FILE *out, FILE *err, const std::atomic<
     QCommandLineParser &p = c.parser;
     p.setApplicationDescription(tr("Packs every file below SOURCE into a new package in OUTPUT.\n"
                                    "OUTPUT must not exist yet or be empty; it appears only when the\n"
-                                   "package is complete."));
+                                   "package is complete.\n"
+                                   "A SIZE is bytes, or a number with a unit: K, M, G (also KiB, MiB, GiB)\n"
+                                   "count 1024, 1024^2, 1024^3 bytes; KB, MB, GB count 10^3, 10^6, 10^9."));
     p.addPositionalArgument(QStringLiteral("SOURCE"), tr("Folder whose files are packed."));
     p.addPositionalArgument(QStringLiteral("OUTPUT"), tr("Folder that receives the package."));
     const QCommandLineOption title({ QStringLiteral("t"), QStringLiteral("title") }, tr("Window title of the installer."), tr("TEXT"));
@@ -147,14 +176,14 @@ int build(const QStringList &arguments, FILE *out, FILE *err, const std::atomic<
                                            tr("Most data bytes per container (default 1GiB, or an eighth of the disc)."),
                                            tr("SIZE"));
     const QCommandLineOption discCapacity(QStringLiteral("disc-capacity"),
-                                          tr("Split the package over numbered disc folders of this size\n"
-                                             "(bytes, with K, M, G, KiB, MiB, GiB, or cd, dvd, dvd-dl, bd)."),
+                                          tr("Split the package over numbered disc folders of this size (or cd, dvd, "
+                                             "dvd-dl, bd). A disc holds package.info and at least 64 KiB of data."),
                                           tr("SIZE"));
     const QCommandLineOption discFolder(QStringLiteral("disc-folder"), tr("Name of the disc folders before their number (default DVD)."),
                                         tr("NAME"), QStringLiteral("DVD"));
     const QCommandLineOption discName(QStringLiteral("disc-name"),
-                                      tr("Disc name shown by the installer; %1 is the disc number\n"
-                                         "(default: the disc folder's name, or \"Disc %1\")."),
+                                      tr("Disc name shown by the installer; %1 is the disc number (default: the "
+                                         "disc folder's name, or \"Disc %1\")."),
                                       tr("TEXT"));
     const QCommandLineOption jobs({ QStringLiteral("j"), QStringLiteral("jobs") }, tr("Containers built at once (default: one per core)."), tr("N"));
     const QCommandLineOption deflateLevel(QStringLiteral("deflate-level"),
@@ -217,12 +246,12 @@ int build(const QStringList &arguments, FILE *out, FILE *err, const std::atomic<
     qint64 total = 0;
     for (qint64 s : d.containerSizes)
         total += s;
-    println(out, tr("Packed %1 files (%2) into %3 containers on %4 disc(s): %5")
-                     .arg(builder.files().size())
-                     .arg(ProgressBar::formatBytes(total))
-                     .arg(d.containerFiles.size())
-                     .arg(qMax(1, builder.discFolders().size()))
-                     .arg(native(builder.packageInfoFolder() + QLatin1String("/package.info"))));
+    println(out, tr("Packed %1 (%2) into %3 on %4: %5")
+                     .arg(count(builder.files().size(), tr("%1 file"), tr("%1 files")),
+                          ProgressBar::formatBytes(total),
+                          count(d.containerFiles.size(), tr("%1 container"), tr("%1 containers")),
+                          count(qMax(1, builder.discFolders().size()), tr("%1 disc"), tr("%1 discs")),
+                          native(builder.packageInfoFolder() + QLatin1String("/package.info"))));
     return StowpackCommand::Success;
 }
 
@@ -271,7 +300,10 @@ int list(const QStringList &arguments, FILE *out, FILE *err, const std::atomic<b
     if (parsed >= 0)
         return parsed;
 
-    const QString infoPath = packageInfoPath(p.positionalArguments().first());
+    QString note;
+    const QString infoPath = packageInfoPath(p.positionalArguments().first(), &note);
+    if (!note.isEmpty())
+        return failed(err, c.name, note, nullptr);
     PackageInspector inspector(infoPath);
     if (!verify && !inspector.loadDescription()) {
         for (const QString &problem : inspector.problems())
@@ -310,7 +342,9 @@ int list(const QStringList &arguments, FILE *out, FILE *err, const std::atomic<b
     if (!ok)
         return StowpackCommand::Failure;
     if (verify)
-        println(out, tr("OK: %1 containers, %2 entries").arg(inspector.description().containerFiles.size()).arg(inspector.entries().size()));
+        println(out, tr("OK: %1, %2")
+                         .arg(count(inspector.description().containerFiles.size(), tr("%1 container"), tr("%1 containers")),
+                              count(inspector.entries().size(), tr("%1 entry"), tr("%1 entries"))));
     return StowpackCommand::Success;
 }
 
@@ -336,12 +370,12 @@ int unscramble(const QStringList &arguments, FILE *out, FILE *err, const std::at
     const QFileInfo info(input);
     if (!info.exists())
         return failed(err, c.name, tr("%1 does not exist").arg(native(input)), nullptr);
-    int count = 1;
-    const bool ok = info.isDir() ? ScrambleFiles::transformTree(input, output, direction, cancel, &error, &count)
+    int files = 1;
+    const bool ok = info.isDir() ? ScrambleFiles::transformTree(input, output, direction, cancel, &error, &files)
                                  : ScrambleFiles::transformFile(input, output, direction, &error);
     if (!ok)
         return failed(err, c.name, error, cancel);
-    println(out, tr("Wrote %n file(s)", nullptr, count));
+    println(out, tr("Wrote %1").arg(count(files, tr("%1 file"), tr("%1 files"))));
     return StowpackCommand::Success;
 }
 
