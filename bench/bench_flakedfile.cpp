@@ -11,6 +11,7 @@
 // decoding the stream with `flac -d -c` into the null device, three times each.
 // Prints the best throughputs, their ratio and the peak memory of the read.
 
+#include "audiolike.h"
 #include "qflakedfile.h"
 #include "qpackedscrambledfile.h"
 
@@ -29,34 +30,13 @@ namespace {
 
 constexpr int Chunk = 1 << 20;
 
-// Deterministic audio-like 16-bit stereo: a few tones with slow drift and a
-// little noise, so FLAC compresses it like real recordings.
 class AudioSource
 {
 public:
-    void fill(QByteArray *out)
-    {
-        char *d = out->data();
-        for (int i = 0; i + 3 < out->size(); i += 4) {
-            m_noise = m_noise * 1664525u + 1013904223u;
-            m_t += 1.0;
-            const double env = 0.5 + 0.5 * std::sin(m_t * 0.00002);
-            const double l = env * (7000 * std::sin(m_t * 0.0312) + 3000 * std::sin(m_t * 0.0071))
-                    + double(int(m_noise >> 25) - 64);
-            const double r = env * (6000 * std::sin(m_t * 0.0297 + 1.0) + 2500 * std::sin(m_t * 0.0113))
-                    + double(int((m_noise >> 9) & 0x7F) - 64);
-            const qint16 ls = qint16(l);
-            const qint16 rs = qint16(r);
-            d[i] = char(ls & 0xFF);
-            d[i + 1] = char((ls >> 8) & 0xFF);
-            d[i + 2] = char(rs & 0xFF);
-            d[i + 3] = char((rs >> 8) & 0xFF);
-        }
-    }
+    void fill(QByteArray *out) { m_source.fill(out->data(), out->size()); }
 
 private:
-    double m_t = 0;
-    quint32 m_noise = 12345;
+    AudioLikeSource m_source;
 };
 
 quint64 mix(quint64 h, const char *data, qint64 n)

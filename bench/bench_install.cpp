@@ -12,6 +12,7 @@
 // The work folder keeps the package between runs (default: a folder in the
 // system's temporary folder); the installed copy is removed after each run.
 
+#include "audiolike.h"
 #include "containerwriter.h"
 #include "installengine.h"
 #include "qflakedfile.h"
@@ -45,44 +46,7 @@ QTextStream &out()
     return s;
 }
 
-// 16-bit stereo PCM, as sample libraries hold: a few decaying partials with a
-// little noise, so that FLAC compresses it as it would real recordings.
-class AudioSource
-{
-public:
-    explicit AudioSource(int seed) : m_seed(quint32(seed) * 2654435761u + 7) {}
-
-    void fill(char *data, qint64 size)
-    {
-        for (qint64 i = 0; i < size; ++i) {
-            if (m_byte == 0) {
-                const double t = double(m_frame) / 44100.0;
-                const double env = std::exp(-t * 0.4) * 0.9 + 0.1;
-                const double f = 110.0 * (1 + (m_seed >> 29));
-                double v = std::sin(2 * M_PI * f * t) * 0.5 + std::sin(2 * M_PI * f * 2.01 * t) * 0.25
-                           + std::sin(2 * M_PI * f * 3.02 * t) * 0.1;
-                m_seed = m_seed * 1103515245u + 12345u;
-                v = v * env + (double(m_seed >> 16 & 0xFF) - 128.0) / 128.0 * 0.01;
-                const auto left = qint16(qBound(-32767.0, v * 20000.0, 32767.0));
-                const auto right = qint16(qBound(-32767.0, v * 18000.0 * (m_channel ? 1.0 : 0.97), 32767.0));
-                m_sample[0] = char(left & 0xFF);
-                m_sample[1] = char(left >> 8 & 0xFF);
-                m_sample[2] = char(right & 0xFF);
-                m_sample[3] = char(right >> 8 & 0xFF);
-                ++m_frame;
-            }
-            data[i] = m_sample[m_byte];
-            m_byte = (m_byte + 1) % 4;
-        }
-    }
-
-private:
-    quint32 m_seed;
-    qint64 m_frame = 0;
-    int m_byte = 0;
-    int m_channel = 1;
-    char m_sample[4] = {};
-};
+using AudioSource = AudioLikeSource;
 
 struct PlannedFile
 {

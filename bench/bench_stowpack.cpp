@@ -6,6 +6,7 @@
 //
 // Run a release build (not the sanitizer one) on an otherwise idle machine.
 
+#include "audiolike.h"
 #include "packagebuilder.h"
 #include "packageinspector.h"
 
@@ -23,33 +24,9 @@
 
 namespace {
 
-// 16-bit stereo PCM at 44.1 kHz: a few decaying partials and a little noise,
-// which is what a sample library's recordings look like to the encoder.
 QByteArray audioLikeFile(qint64 bytes, int seed)
 {
-    QByteArray out(int(bytes), Qt::Uninitialized);
-    auto *p = reinterpret_cast<uchar *>(out.data());
-    const double base = 55.0 * std::pow(2.0, (seed % 48) / 12.0);
-    quint32 x = 0x9E3779B9u * quint32(seed + 1);
-    const qint64 frames = bytes / 4;
-    for (qint64 i = 0; i < frames; ++i) {
-        const double t = double(i) / 44100.0;
-        const double env = std::exp(-t * 0.7);
-        double v = 0;
-        for (int h = 1; h <= 6; ++h)
-            v += std::sin(2 * M_PI * base * h * t + h) / h;
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        const double noise = (int(x & 0xFF) - 128) / 128.0;
-        const int left = int(9000 * env * v + 40 * noise);
-        const int right = int(8500 * env * v * 0.97 - 35 * noise);
-        p[4 * i] = uchar(left & 0xFF);
-        p[4 * i + 1] = uchar((left >> 8) & 0xFF);
-        p[4 * i + 2] = uchar(right & 0xFF);
-        p[4 * i + 3] = uchar((right >> 8) & 0xFF);
-    }
-    return out;
+    return audioLike(bytes, quint32(seed));
 }
 
 double mib(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }

@@ -60,7 +60,7 @@ Form formOf(int type)
     case QMetaType::Bool: case QMetaType::Int: case QMetaType::UInt:
     case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Double:
     case QMetaType::QChar: case QMetaType::QString: case QMetaType::QByteArray:
-    case QMetaType::QBitArray: case QMetaType::QDate: case QMetaType::QTime:
+    case QMetaType::QDate: case QMetaType::QTime:
     case QMetaType::QDateTime: case QMetaType::QUrl: case QMetaType::QLocale:
     case QMetaType::QRect: case QMetaType::QRectF: case QMetaType::QSize: case QMetaType::QSizeF:
     case QMetaType::QLine: case QMetaType::QLineF: case QMetaType::QPoint: case QMetaType::QPointF:
@@ -74,6 +74,7 @@ Form formOf(int type)
     case QMetaType::QBrush: case QMetaType::QPalette: case QMetaType::QPolygon:
     case QMetaType::QPolygonF: case QMetaType::QRegion: case QMetaType::QKeySequence:
     case QMetaType::QPen: case QMetaType::QTextFormat:
+    case QMetaType::QBitArray: // sized from its count of bits
         return Form::Unbounded;
     default:
         return Form::Opaque;

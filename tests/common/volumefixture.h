@@ -1,6 +1,7 @@
 #ifndef VOLUMEFIXTURE_H
 #define VOLUMEFIXTURE_H
 
+#include "installedfiles.h"
 #include "scramble.h"
 
 #include <QByteArray>
@@ -58,22 +59,8 @@ inline QByteArray headerBytes(const Header &h = Header())
     return QByteArray(reinterpret_cast<const char *>(d), HeaderSize);
 }
 
-// Scrambles plain file content as an installed file (positions from 0).
-inline QByteArray scrambled(QByteArray plain)
-{
-    Scramble::scrambleInstalled(plain.data(), plain.size(), 0);
-    return plain;
-}
-
-// Writes plain content scrambled; creates missing parent folders.
-inline bool writeInstalledFile(const QString &path, const QByteArray &plain)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(scrambled(plain)) == plain.size();
-}
+using ::scrambled;
+using ::writeInstalledFile;
 
 // A volume: the header followed by payloadSize bytes of sample data.
 inline bool writeVolume(const QString &path, const Header &h = Header(), int payloadSize = 64)

@@ -1,4 +1,6 @@
 #include "fakeinstallhost.h"
+#include "installedfiles.h"
+#include "audiolike.h"
 #include "containerwriter.h"
 #include "installengine.h"
 #include "qflakedfile.h"
@@ -56,16 +58,9 @@ QString openFailText(const QString &outputPath, const QString &fileName)
            + SupportLink + adviceText(fileName);
 }
 
-// Deterministic bytes that vary like sampled audio.
 QByteArray payload(int size, int seed)
 {
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 x = quint32(seed) * 2654435761u + 1;
-    for (int i = 0; i < size; ++i) {
-        x = x * 1103515245u + 12345u;
-        data[i] = char((i * (seed + 3) / 7) ^ (x >> 24 & 0x0F));
-    }
-    return data;
+    return audioLike(size, quint32(seed));
 }
 
 QByteArray entry(const QString &path, const QByteArray &data)
@@ -87,12 +82,7 @@ QByteArray forgedHeader(quint32 length, const QByteArray &pathBytes, qint64 size
 
 QByteArray installedContent(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    QByteArray data = f.readAll();
-    Scramble::unscrambleInstalled(data.data(), data.size(), 0);
-    return data;
+    return readInstalledFile(path);
 }
 
 // A package under a temporary folder: media/<disc folders>/containers, and dest/.

@@ -3,6 +3,7 @@
 // empty files and disc folders.
 
 #include "fakeinstallhost.h"
+#include "installedfiles.h"
 #include "installengine.h"
 #include "packagebuilder.h"
 #include "scramble.h"
@@ -28,23 +29,6 @@ QByteArray content(int size, int seed)
         data[i] = char(x);
     }
     return data;
-}
-
-QMap<QString, QByteArray> filesBelow(const QString &dir, bool unscramble)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        QByteArray data = f.readAll();
-        if (unscramble)
-            Scramble::unscrambleInstalled(data.data(), data.size(), 0);
-        files.insert(QDir(dir).relativeFilePath(path), data);
-    }
-    return files;
 }
 
 bool writeFile(const QString &path, const QByteArray &data)

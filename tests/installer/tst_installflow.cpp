@@ -1,5 +1,6 @@
 #include "containerwriter.h"
 #include "destinationpage.h"
+#include "installedfiles.h"
 #include "installertestenv.h"
 #include "installerwizard.h"
 #include "licensepage.h"
@@ -46,15 +47,9 @@ void writeFile(const QString &path, const QByteArray &content)
     QCOMPARE(f.write(content), qint64(content.size()));
 }
 
-// The content of an installed file as the sample player sees it.
 QByteArray readInstalled(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    QByteArray data = f.readAll();
-    Scramble::unscrambleInstalled(data.data(), data.size(), 0);
-    return data;
+    return readInstalledFile(path);
 }
 
 QStringList logLines(const InstallerWizard &w)

@@ -1,6 +1,8 @@
 #ifndef PACKFIXTURES_H
 #define PACKFIXTURES_H
 
+#include "audiolike.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QIODevice>
@@ -35,25 +37,7 @@ inline QByteArray payload(int size, quint32 seed = 1)
     return data;
 }
 
-// 16-bit stereo samples of a few mixed tones with a little noise, as bytes.
-inline QByteArray audioLike(int size, quint32 seed = 7)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 x = seed;
-    double a = 0, b = 0;
-    for (int i = 0; i + 1 < size; i += 2) {
-        x = x * 1664525u + 1013904223u;
-        a += 0.031;
-        b += 0.0047;
-        const double v = 9000.0 * (0.6 * std::sin(a) + 0.4 * std::sin(b)) + double(int(x >> 24) - 128);
-        const qint16 s = qint16(v);
-        data[i] = char(s & 0xFF);
-        data[i + 1] = char((s >> 8) & 0xFF);
-    }
-    if (size & 1)
-        data[size - 1] = 0;
-    return data;
-}
+using ::audioLike;
 
 inline QByteArray rawDeflate(const QByteArray &data, int level = 9)
 {

@@ -1,4 +1,5 @@
 #include "packagedescription.h"
+#include "packageinfofixture.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -7,49 +8,21 @@
 #include <QtEndian>
 #include <QtTest>
 
-// Raw pieces of a description body, so a case can replace any one field with
-// forged or broken bytes.
-struct Body
+// The description most cases start from; each case forges one field of it.
+static PackageInfoFixture description()
 {
-    QString version = QStringLiteral("1.4");
-    QByteArray image1 = QByteArray(4, '\0');
-    QByteArray image2 = QByteArray(4, '\0');
-    QByteArray discNames;      // empty: the default list
-    QByteArray containerSizes; // empty: the default list
-    QByteArray properties;     // raw map bytes; empty: a map with "type"
-    bool withProperties = true;
-    qint32 closingFlag = 1;
-
-    QByteArray bytes() const
-    {
-        QByteArray out;
-        QBuffer b(&out);
-        b.open(QIODevice::WriteOnly);
-        QDataStream s(&b);
-        s.setVersion(12);
-        s << version << QStringLiteral("Title") << QStringLiteral("Grand Piano") << qint32(1234)
-          << QStringLiteral("<b>Agree</b>");
-        s.writeRawData(image1.constData(), image1.size());
-        s.writeRawData(image2.constData(), image2.size());
-        if (discNames.isEmpty())
-            s << QStringList{ QStringLiteral("DVD 1"), QStringLiteral("DVD 2") };
-        else
-            s.writeRawData(discNames.constData(), discNames.size());
-        s << QStringList{ QStringLiteral("data/a.dat"), QStringLiteral("data\\b.dat") };
-        if (containerSizes.isEmpty())
-            s << QList<qint64>{ 5000000000LL, 0 };
-        else
-            s.writeRawData(containerSizes.constData(), containerSizes.size());
-        s << QStringList{ QStringLiteral("x") } << closingFlag;
-        if (withProperties) {
-            if (properties.isEmpty())
-                s << QVariantMap{ { QStringLiteral("type"), QStringLiteral("OrvikRoomPack") } };
-            else
-                s.writeRawData(properties.constData(), properties.size());
-        }
-        return out;
-    }
-};
+    PackageInfoFixture f;
+    f.title = QStringLiteral("Title");
+    f.product = QStringLiteral("Grand Piano");
+    f.installedSizeMB = 1234;
+    f.agreement = QStringLiteral("<b>Agree</b>");
+    f.discs = QStringList{ QStringLiteral("DVD 1"), QStringLiteral("DVD 2") };
+    f.containers = QStringList{ QStringLiteral("data/a.dat"), QStringLiteral("data\\b.dat") };
+    f.sizes = QList<qint64>{ 5000000000LL, 0 };
+    f.unused = QStringList{ QStringLiteral("x") };
+    f.properties = QVariantMap{ { QStringLiteral("type"), QStringLiteral("OrvikRoomPack") } };
+    return f;
+}
 
 static QByteArray be32(quint32 v)
 {
@@ -156,7 +129,7 @@ void TestPackageDescription::envelope_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("status");
 
-    const QByteArray good = qCompress(Body().bytes());
+    const QByteArray good = qCompress(description().body());
     const QByteArray zlibOnly = good.mid(4);
     QTest::newRow("empty file") << QByteArray() << int(PackageDescription::EmptyEnvelope);
     QTest::newRow("three bytes") << QByteArray("\0\0\1", 3) << int(PackageDescription::EmptyEnvelope);
@@ -199,10 +172,10 @@ void TestPackageDescription::versions()
 {
     QFETCH(QString, version);
     QFETCH(int, status);
-    Body b;
+    PackageInfoFixture b = description();
     b.version = version;
     PackageDescription d;
-    QCOMPARE(int(PackageDescription::read(qCompress(b.bytes()), &d)), status);
+    QCOMPARE(int(PackageDescription::read(qCompress(b.body()), &d)), status);
 }
 
 void TestPackageDescription::truncationAtEveryByte()
@@ -210,12 +183,12 @@ void TestPackageDescription::truncationAtEveryByte()
     // A body with real images in it, cut after every byte: a cut inside the
     // version asks for a newer installer, a cut before the end of the closing
     // flag is refused, and a cut inside the property map still loads, without it.
-    Body b;
-    b.image1 = be32(1) + pngImage();
-    b.image2 = be32(1) + pngImage();
-    const QByteArray full = b.bytes();
-    b.withProperties = false;
-    const int flagEnd = b.bytes().size();
+    PackageInfoFixture b = description();
+    b.image1 = pngImage();
+    b.image2 = pngImage();
+    const QByteArray full = b.body();
+    b.writeProperties = false;
+    const int flagEnd = b.body().size();
     const int versionEnd = 4 + 2 * 3;
 
     for (int cut = 1; cut <= full.size(); ++cut) {
@@ -237,12 +210,12 @@ void TestPackageDescription::forgedByteAtEveryPosition()
     // Every count, length and marker in turn becomes huge or negative: the
     // reader must neither crash nor allocate by the forged value (ASan
     // reports an allocation beyond what the machine has).
-    Body b;
-    b.image1 = be32(1) + pngImage();
-    b.properties = variant(QVariantMap{ { QStringLiteral("type"), QStringLiteral("x") },
+    PackageInfoFixture b = description();
+    b.image1 = pngImage();
+    b.rawProperties = variant(QVariantMap{ { QStringLiteral("type"), QStringLiteral("x") },
                                         { QStringLiteral("list"), QVariantList{ 1, QStringLiteral("a") } } })
                        .mid(5);
-    const QByteArray full = b.bytes();
+    const QByteArray full = b.body();
     for (int i = 0; i < full.size(); ++i) {
         for (const char forged : { '\xFF', '\x7F' }) {
             QByteArray body = full;
@@ -263,7 +236,7 @@ void TestPackageDescription::malformedFields_data()
     QTest::addColumn<QByteArray>("containerSizes");
     QTest::addColumn<int>("status");
 
-    const QByteArray none(4, '\0');
+    const QByteArray none; // "no image"
     const QByteArray png = pngImage();
     const int iend = png.lastIndexOf("IEND") - 4;
     QByteArray hugeChunk = png;
@@ -271,14 +244,14 @@ void TestPackageDescription::malformedFields_data()
     QByteArray overLimitChunk = png;
     overLimitChunk.replace(8, 4, be32(0x80000010u));
 
-    QTest::newRow("real png") << be32(1) + png << QByteArray() << QByteArray() << int(PackageDescription::Ok);
-    QTest::newRow("png without IEND") << be32(1) + png.left(iend) << QByteArray() << QByteArray()
+    QTest::newRow("real png") << png << QByteArray() << QByteArray() << int(PackageDescription::Ok);
+    QTest::newRow("png without IEND") << png.left(iend) << QByteArray() << QByteArray()
                                       << int(PackageDescription::Truncated);
-    QTest::newRow("not a png") << be32(1) + QByteArray("GIF89a....") << QByteArray() << QByteArray()
+    QTest::newRow("not a png") << QByteArray("GIF89a....") << QByteArray() << QByteArray()
                                << int(PackageDescription::Truncated);
-    QTest::newRow("png chunk longer than input") << be32(1) + hugeChunk << QByteArray() << QByteArray()
+    QTest::newRow("png chunk longer than input") << hugeChunk << QByteArray() << QByteArray()
                                                  << int(PackageDescription::Truncated);
-    QTest::newRow("png chunk length over limit") << be32(1) + overLimitChunk << QByteArray() << QByteArray()
+    QTest::newRow("png chunk length over limit") << overLimitChunk << QByteArray() << QByteArray()
                                                  << int(PackageDescription::Truncated);
     QTest::newRow("forged string list count") << none << be32(0xFFFFFFFFu) + be32(2) + QByteArray("\0A", 2)
                                               << QByteArray() << int(PackageDescription::Truncated);
@@ -295,12 +268,12 @@ void TestPackageDescription::malformedFields()
     QFETCH(QByteArray, containerSizes);
     QFETCH(int, status);
 
-    Body b;
+    PackageInfoFixture b = description();
     b.image1 = image1;
-    b.discNames = discNames;
-    b.containerSizes = containerSizes;
+    b.rawDiscs = discNames;
+    b.rawSizes = containerSizes;
     PackageDescription d;
-    QCOMPARE(int(PackageDescription::read(qCompress(b.bytes()), &d)), status);
+    QCOMPARE(int(PackageDescription::read(qCompress(b.body()), &d)), status);
     if (status == PackageDescription::Ok) {
         QCOMPARE(d.containerFiles, (QStringList{ QStringLiteral("data/a.dat"), QStringLiteral("data\\b.dat") }));
         QCOMPARE(d.extraProperties.value(QStringLiteral("type")).toString(), QStringLiteral("OrvikRoomPack"));
@@ -351,11 +324,11 @@ void TestPackageDescription::properties()
 {
     QFETCH(QByteArray, map);
     QFETCH(QVariantMap, expected);
-    Body b;
+    PackageInfoFixture b = description();
     b.version = QStringLiteral("1.3");
-    b.properties = map;
+    b.rawProperties = map;
     PackageDescription d;
-    QCOMPARE(PackageDescription::read(qCompress(b.bytes()), &d), PackageDescription::Ok);
+    QCOMPARE(PackageDescription::read(qCompress(b.body()), &d), PackageDescription::Ok);
     QCOMPARE(d.closingFlag, 1);
     QCOMPARE(d.extraProperties, expected);
 }

@@ -1,3 +1,4 @@
+#include "audiolike.h"
 #include "containerwriter.h"
 #include "packagebuilder.h"
 #include "packageinspector.h"
@@ -17,16 +18,9 @@ using FileMap = QMap<QString, QByteArray>;
 
 namespace {
 
-// Audio-like bytes: a slow wave with a little noise, so FLAC has work to do.
 QByteArray audio(int size, int seed)
 {
-    QByteArray b(size, Qt::Uninitialized);
-    quint32 x = quint32(seed) * 2654435761u + 1;
-    for (int i = 0; i < size; ++i) {
-        x = x * 1103515245u + 12345u;
-        b[i] = char(int(40 * std::sin((i + seed) / 23.0)) + int((x >> 24) & 7));
-    }
-    return b;
+    return audioLike(size, quint32(seed));
 }
 
 // Bytes that do not compress: the containers are as large as their payload.

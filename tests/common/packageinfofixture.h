@@ -10,7 +10,8 @@
 #include <QVariantMap>
 
 // Writes package.info bytes field by field, so a test can cut, forge or
-// vary any of them independently of the packaging tool.
+// vary any of them independently of the packaging tool. body() is the data
+// stream, bytes() the file (body in a qCompress envelope).
 struct PackageInfoFixture
 {
     QString version = QStringLiteral("1.4");
@@ -27,6 +28,10 @@ struct PackageInfoFixture
     qint32 closingFlag = 1;
     QVariantMap properties;
     bool writeProperties = true;   // only for "1.3" and "1.4"
+    // Bytes written in place of a field when not empty, so a case can forge it.
+    QByteArray rawDiscs;
+    QByteArray rawSizes;
+    QByteArray rawProperties;
 
     QByteArray body() const
     {
@@ -42,9 +47,22 @@ struct PackageInfoFixture
                 s.writeRawData(image.constData(), image.size());
             }
         }
-        s << discs << containers << sizes << unused << closingFlag;
-        if (writeProperties && version != QLatin1String("1.2"))
-            s << properties;
+        if (rawDiscs.isEmpty())
+            s << discs;
+        else
+            s.writeRawData(rawDiscs.constData(), rawDiscs.size());
+        s << containers;
+        if (rawSizes.isEmpty())
+            s << sizes;
+        else
+            s.writeRawData(rawSizes.constData(), rawSizes.size());
+        s << unused << closingFlag;
+        if (writeProperties && version != QLatin1String("1.2")) {
+            if (rawProperties.isEmpty())
+                s << properties;
+            else
+                s.writeRawData(rawProperties.constData(), rawProperties.size());
+        }
         return out;
     }
 
