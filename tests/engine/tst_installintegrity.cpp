@@ -5,6 +5,7 @@
 // mid-install and the next run putting the kept files back.
 
 #include "fakeinstallhost.h"
+#include "installedfiles.h"
 #include "installengine.h"
 #include "installrollback.h"
 #include "packagebuilder.h"
@@ -59,16 +60,7 @@ bool writeFile(const QString &path, const QByteArray &data)
 // unscrambled when asked.
 QMap<QString, QByteArray> tree(const QString &dir, bool unscramble = false)
 {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QByteArray data = readFile(path);
-        if (unscramble)
-            Scramble::unscrambleInstalled(data.data(), data.size(), 0);
-        files.insert(QDir(dir).relativeFilePath(path), data);
-    }
-    return files;
+    return filesBelow(dir, unscramble);
 }
 
 const QString ReadFailureText = QStringLiteral("Cannot read installation package (file is corrupted?)");

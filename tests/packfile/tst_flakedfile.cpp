@@ -503,7 +503,8 @@ void tst_FlakedFile::fullDiskIsReported()
     QCOMPARE(f.error(), QFileDevice::WriteError);
     QVERIFY(!f.finish());
     QCOMPARE(f.error(), QFileDevice::WriteError);
-    QVERIFY(!f.errorString().isEmpty());
+    // The system's own reason, carried up from the physical file.
+    QVERIFY2(f.errorString().contains(QLatin1String("No space left on device")), qPrintable(f.errorString()));
 
     // Even a tiny payload fails at close, where the stream is finished.
     QFlakedFile small("/dev/full");
@@ -511,6 +512,7 @@ void tst_FlakedFile::fullDiskIsReported()
     QCOMPARE(small.write("abc"), qint64(3));
     QVERIFY(!small.finish());
     QCOMPARE(small.error(), QFileDevice::WriteError);
+    QVERIFY2(small.errorString().contains(QLatin1String("No space left on device")), qPrintable(small.errorString()));
 }
 
 void tst_FlakedFile::notOpen()
