@@ -2,6 +2,7 @@
 
 #include "containerwalker.h"
 #include "installrollback.h"
+#include "parallelflakedfile.h"
 #include "qflakedfile.h"
 #include "scramble.h"
 
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -81,8 +83,10 @@ std::unique_ptr<QIODevice> openFlakedFile(const QString &path)
 class InstallEngine::Run
 {
 public:
-    Run(const InstallJob &job, InstallRecord &record, InstallHost &host, const ContainerOpener &opener)
-        : m_job(job), m_record(record), m_host(host), m_opener(opener),
+    // pool: decodes containers in parallel and ahead when set; else opener.
+    Run(const InstallJob &job, InstallRecord &record, InstallHost &host, const ContainerOpener &opener,
+        std::unique_ptr<FrameDecoderPool> pool)
+        : m_job(job), m_record(record), m_host(host), m_opener(opener), m_pool(std::move(pool)),
           m_walker(job.containerFiles, job.containerSizes), m_rollBack(job.destinationDir, record)
     {
     }
@@ -93,6 +97,8 @@ private:
     bool jobIsConsistent() const;
     bool findContainer();
     bool openContainer();
+    std::unique_ptr<QIODevice> openDevice(const QString &path);
+    void decodeNextAhead();
     bool endContainer();
     bool beginEntry();
     void createFolders(const QString &path);
@@ -116,7 +122,12 @@ private:
     InstallHost &m_host;
     const ContainerOpener &m_opener;
 
+    // Declared before every device that uses it, so that it outlives them.
+    std::unique_ptr<FrameDecoderPool> m_pool;
     ContainerWalker m_walker;
+    // The next container, opened and decoding before the engine reaches it.
+    std::unique_ptr<QIODevice> m_ahead;
+    QString m_aheadPath;
     InstallRollBack m_rollBack;
     QString m_inputName;
     std::unique_ptr<QFile> m_output;
@@ -260,12 +271,45 @@ bool InstallEngine::Run::openContainer()
         return false;
 
     m_inputName = m_mediaFolder + QLatin1Char('/') + container;
-    std::unique_ptr<QIODevice> device = m_opener(m_inputName);
+    std::unique_ptr<QIODevice> device;
+    // The container decoded ahead is used only if the search found it where it
+    // was looked for ahead; otherwise it is dropped and the found one opened.
+    if (m_ahead && m_aheadPath == m_inputName)
+        device = std::move(m_ahead);
+    else
+        device = openDevice(m_inputName);
+    m_ahead.reset();
     if (!device)
         return failCorrupt(QCoreApplication::translate("InstallerWizard", "%1 cannot be opened as a package data file")
                                .arg(native(m_inputName)));
     m_walker.beginContainer(std::move(device), m_inputName);
+    decodeNextAhead();
     return true;
+}
+
+std::unique_ptr<QIODevice> InstallEngine::Run::openDevice(const QString &path)
+{
+    if (!m_pool)
+        return m_opener(path);
+    auto file = std::make_unique<ParallelFlakedFile>(path, m_pool.get());
+    if (!file->open(QIODevice::ReadOnly))
+        return nullptr;
+    return file;
+}
+
+// Starts decoding the next container while this one is written, when it lies
+// in the current media folder. Nothing is asked and nothing is logged here:
+// the search, its prompt and the log line come when the engine reaches it.
+void InstallEngine::Run::decodeNextAhead()
+{
+    const int next = m_walker.nextContainer();
+    if (!m_pool || next >= m_job.containerFiles.size())
+        return;
+    const QString path = m_mediaFolder + QLatin1Char('/') + m_job.containerFiles.at(next);
+    if (!ContainerWalker::canOpenContainer(path))
+        return;
+    m_ahead = openDevice(path);
+    m_aheadPath = path;
 }
 
 bool InstallEngine::Run::endContainer()
@@ -460,6 +504,7 @@ void InstallEngine::Run::removeOlderRoomPackRevisions()
 
 bool InstallEngine::Run::endUnsuccessfully()
 {
+    m_ahead.reset();
     m_walker.dropContainer();
     m_output.reset();
     clearTimeText();
@@ -537,12 +582,19 @@ InstallEngine::~InstallEngine() = default;
 
 void InstallEngine::setContainerOpener(ContainerOpener opener)
 {
+    m_defaultOpener = !opener;
     m_opener = opener ? std::move(opener) : ContainerOpener(openFlakedFile);
 }
 
 bool InstallEngine::run()
 {
-    Run run(m_job, m_record, m_host, m_opener);
+    int threads = m_decodingThreads;
+    if (threads <= 0)
+        threads = int(std::thread::hardware_concurrency());
+    std::unique_ptr<FrameDecoderPool> pool;
+    if (m_defaultOpener && threads > 1)
+        pool = std::make_unique<FrameDecoderPool>(threads);
+    Run run(m_job, m_record, m_host, m_opener, std::move(pool));
     return run.exec();
 }
 

@@ -89,8 +89,14 @@ public:
     InstallEngine(const InstallJob &job, InstallRecord &record, InstallHost &host);
     ~InstallEngine();
 
-    // By default containers are opened as QFlakedFile; tests may read other devices.
+    // By default containers are opened as QFlakedFile (one decoding thread) or
+    // ParallelFlakedFile (several); tests may read other devices, which are
+    // then opened one at a time as the engine reaches them.
     void setContainerOpener(ContainerOpener opener);
+    // Threads that decode containers: 0 (the default) one per core, 1 the
+    // plain serial reader. With more than one, the next container on the same
+    // media folder is decoded ahead while the current one is written.
+    void setDecodingThreads(int threads) { m_decodingThreads = threads; }
 
     // true when every container was installed; false when aborted or failed.
     bool run();
@@ -120,6 +126,8 @@ private:
     InstallRecord &m_record;
     InstallHost &m_host;
     ContainerOpener m_opener;
+    bool m_defaultOpener = true;
+    int m_decodingThreads = 0;
 };
 
 #endif // INSTALLENGINE_H

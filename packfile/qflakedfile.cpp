@@ -289,20 +289,24 @@ qint64 QFlakedFile::writeData(const char *data, qint64 len)
     if (!encoder)
         return -1;
 
+    // Whole groups go to the encoder from one reused buffer; the 0 to 3 bytes
+    // of an unfinished group wait in m_pending for the next call.
+    m_samples.resize(size_t(EncodePiece) + 3);
+    int *samples = m_samples.data();
     for (qint64 done = 0; done < len;) {
+        const size_t held = m_pending.size();
+        std::copy(m_pending.begin(), m_pending.end(), samples);
         const qint64 piece = qMin(EncodePiece, len - done);
-        const size_t old = m_pending.size();
-        m_pending.resize(old + size_t(piece));
+        const auto *bytes = reinterpret_cast<const signed char *>(data + done);
         for (qint64 i = 0; i < piece; ++i)
-            m_pending[old + size_t(i)] = static_cast<signed char>(data[done + i]);
+            samples[held + size_t(i)] = bytes[i];
         done += piece;
 
-        const size_t whole = m_pending.size() / 4 * 4;
-        if (whole) {
-            if (!encoder->process_interleaved(m_pending.data(), uint32_t(whole / 4)))
-                noteWriteFailure();
-            m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(whole));
-        }
+        const size_t count = held + size_t(piece);
+        const size_t whole = count / 4 * 4;
+        if (whole && !encoder->process_interleaved(samples, uint32_t(whole / 4)))
+            noteWriteFailure();
+        m_pending.assign(samples + whole, samples + count);
     }
     return m_error == QFileDevice::NoError ? len : -1;
 }

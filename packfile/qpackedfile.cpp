@@ -25,6 +25,15 @@ bool opensForWriting(QIODevice::OpenMode mode)
     return QCoreApplication::translate("QPackedFile", text);
 }
 
+// The codec's mode letters: "w9" by default; Huffman-only is level 1 with the
+// strategy letter, since zlib ignores the level for that strategy.
+QByteArray writeMode(int level)
+{
+    if (level == QPackedFile::HuffmanOnly)
+        return QByteArrayLiteral("w1h");
+    return "w" + QByteArray::number(qBound(0, level, 9));
+}
+
 } // namespace
 
 QPackedFile::QPackedFile(const QString &fileName)
@@ -64,7 +73,7 @@ bool QPackedFile::openWith(OpenMode mode, Opener opener)
         setErrorString(m_file.errorString());
         return false;
     }
-    if (!m_engine->open(opensForWriting(mode) ? "w9" : "r")) {
+    if (!m_engine->open(opensForWriting(mode) ? writeMode(m_level).constData() : "r")) {
         m_file.close();
         m_error = QFileDevice::OpenError;
         setErrorString(tr(CannotStartText));
