@@ -147,7 +147,7 @@ int SilentInstaller::runMultiFolder(const QByteArray &content)
             return result;
         if (result != StowmasterCommandLine::Success) {
             allOk = false;
-            m_host->report(trWizard("Package %1 was not installed.").arg(names.at(i)));
+            m_host->report(trWizard(QT_TRANSLATE_NOOP("InstallerWizard", "Package %1 was not installed.")).arg(names.at(i)));
         }
     }
     if (allOk) {
