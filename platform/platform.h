@@ -55,6 +55,11 @@ void prepareCommandLineRun();
 // Brings a top-level window to the foreground.
 void bringToFront(QWidget *window);
 
+// Why the last call of this namespace that failed on this thread (an empty
+// special folder, a free space of -1, an unreadable registry value or file)
+// failed, in the system's own words; empty when it gave none.
+QString lastError();
+
 } // namespace Platform
 
 #endif // PLATFORM_H

@@ -26,15 +26,7 @@ QByteArray audio(int size, int seed)
 // Bytes that do not compress: the containers are as large as their payload.
 QByteArray noise(int size, int seed)
 {
-    QByteArray b(size, Qt::Uninitialized);
-    quint32 x = quint32(seed) * 2654435761u + 7;
-    for (int i = 0; i < size; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b[i] = char(x >> 24);
-    }
-    return b;
+    return noiseLike(size, quint32(seed));
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
