@@ -135,6 +135,7 @@ StandardButton messageBox(Kind kind, QWidget *parent, const QString &title, cons
 void setObserver(Observer o)
 {
     observer() = std::move(o);
+}
 
 void setClock(Clock clock)
 {
