@@ -1,7 +1,10 @@
 #include "packagewalk.h"
 
 #include "containerwalker.h"
+#include "parallelflakedfile.h"
 #include "qflakedfile.h"
+
+#include <QThread>
 
 #include <QDir>
 
@@ -43,6 +46,12 @@ PackageWalk::Result PackageWalk::run(Handler &handler, const std::function<bool(
         m_error = tr("File is invalid or corrupt.");
         return Corrupt;
     }
+    // Decoded on every core, as the engine decodes for an install; made
+    // before the walker, whose open container uses it until the walker goes.
+    const int threads = QThread::idealThreadCount();
+    std::unique_ptr<FrameDecoderPool> pool;
+    if (threads > 1)
+        pool = std::make_unique<FrameDecoderPool>(threads);
     ContainerWalker walker(m_job.containerFiles, m_job.containerSizes);
     QByteArray buffer(int(BufferSize), Qt::Uninitialized);
     QString mediaFolder = m_job.mediaDir;
@@ -61,7 +70,11 @@ PackageWalk::Result PackageWalk::run(Handler &handler, const std::function<bool(
             const QString path = mediaFolder + QLatin1Char('/') + m_job.containerFiles.at(index);
             if (m_containerStarted)
                 m_containerStarted(path, m_job.discNames.at(index));
-            auto device = std::make_unique<QFlakedFile>(path);
+            std::unique_ptr<QIODevice> device;
+            if (pool)
+                device = std::make_unique<ParallelFlakedFile>(path, pool.get());
+            else
+                device = std::make_unique<QFlakedFile>(path);
             if (!device->open(QIODevice::ReadOnly)) {
                 m_error = tr("File is invalid or corrupt.") + QLatin1Char(' ') + QDir::toNativeSeparators(path);
                 return Corrupt;
