@@ -4,6 +4,8 @@
 #include "parallelflakedfile.h"
 #include "qflakedfile.h"
 
+#include <QThread>
+
 #include <QDir>
 
 #include <memory>
