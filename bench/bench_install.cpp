@@ -4,10 +4,16 @@
 // containers on two discs, then in this process:
 //   1. decodes the same FLAC streams with the stock `flac` program;
 //   2. installs the package through InstallEngine;
-// and prints both throughputs in MiB/s of payload, their ratio and this
+//   3. verifies the installed copy against the package (stowmaster --verify);
+// and prints the throughputs in MiB/s of payload, their ratio and this
 // process's peak memory (the install's; the package is built elsewhere).
 //
-//   bench_install [--size MiB] [--work DIR] [--runs N]
+//   bench_install [--size MiB] [--work DIR] [--runs N] [--threads N]
+//
+// --threads sets the install's decoding threads (default: one per core; 1 is
+// the serial reader). To measure on fewer cores, run it under taskset with the
+// same number, e.g. taskset -c 0,1 bench_install --threads 2. Each figure is
+// the median of the runs; the stock decoder runs in the same runs.
 //
 // The work folder keeps the package between runs (default: a folder in the
 // system's temporary folder); the installed copy is removed after each run.
@@ -15,6 +21,8 @@
 #include "audiolike.h"
 #include "containerwriter.h"
 #include "installengine.h"
+#include "librarycomparison.h"
+#include "parallelflakedfile.h"
 #include "qflakedfile.h"
 #include "qpackedscrambledfile.h"
 #include "scramble.h"
@@ -32,7 +40,9 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 #include <cstdio>
 
 namespace {
@@ -218,6 +228,7 @@ int main(int argc, char **argv)
 
     qint64 sizeMiB = 256;
     int runs = 1;
+    int threads = 0;
     QString work = QDir::tempPath() + QStringLiteral("/stowkit-bench-install");
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args.at(i) == QLatin1String("--size"))
@@ -226,6 +237,8 @@ int main(int argc, char **argv)
             work = args.at(i + 1);
         else if (args.at(i) == QLatin1String("--runs"))
             runs = qMax(1, args.at(i + 1).toInt());
+        else if (args.at(i) == QLatin1String("--threads"))
+            threads = qMax(0, args.at(i + 1).toInt());
     }
     const qint64 payload = sizeMiB * MiB;
     const QString packageDir = work + QStringLiteral("/package-%1").arg(sizeMiB);
@@ -291,9 +304,14 @@ int main(int argc, char **argv)
     for (int i = 0; i < job.containerFiles.size(); ++i)
         containerPaths.append(packageDir + QLatin1Char('/') + folders.at(i) + QLatin1Char('/') + job.containerFiles.at(i));
 
-    double bestFlac = 1e100;
-    double bestInstall = 1e100;
-    double bestDecode = 1e100;
+    rusage idle{};
+    getrusage(RUSAGE_SELF, &idle);
+    QList<double> flacTimes, installTimes, decodeTimes, parallelTimes;
+    auto median = [](QList<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.at(v.size() / 2);
+    };
+    QList<double> verifyTimes;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
@@ -308,7 +326,7 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
-        bestFlac = qMin(bestFlac, seconds(t));
+        flacTimes.append(seconds(t));
 
         // Decoding alone through the package device, for the engine's share.
         t.restart();
@@ -320,7 +338,20 @@ int main(int argc, char **argv)
             while (f.read(sink.data(), sink.size()) > 0) {
             }
         }
-        bestDecode = qMin(bestDecode, seconds(t));
+        decodeTimes.append(seconds(t));
+
+        t.restart();
+        {
+            FrameDecoderPool pool(threads > 0 ? threads : int(std::thread::hardware_concurrency()));
+            for (const QString &path : qAsConst(containerPaths)) {
+                ParallelFlakedFile f(path, &pool);
+                if (!f.open(QIODevice::ReadOnly))
+                    return 1;
+                while (f.read(sink.data(), sink.size()) > 0) {
+                }
+            }
+        }
+        parallelTimes.append(seconds(t));
 
         const QString dest = work + QStringLiteral("/installed");
         QDir(dest).removeRecursively();
@@ -329,14 +360,27 @@ int main(int argc, char **argv)
         job.destinationDir = dest;
         InstallRecord record;
         BenchHost host;
+        InstallEngine engine(job, record, host);
+        engine.setDecodingThreads(threads);
         t.restart();
-        const bool ok = InstallEngine(job, record, host).run();
+        const bool ok = engine.run();
         const double installTime = seconds(t);
         if (!ok) {
             out() << "the install failed: " << host.log.join(QLatin1String(" | ")) << "\n";
             return 1;
         }
-        bestInstall = qMin(bestInstall, installTime);
+        installTimes.append(installTime);
+
+        // stowmaster --verify's comparison of the installed library with the package.
+        t.restart();
+        LibraryComparison comparison(job, dest);
+        const PackageWalk::Result verified = comparison.run({});
+        const double verifyTime = seconds(t);
+        if (verified != PackageWalk::Completed || !comparison.findings().isEmpty()) {
+            out() << "verify did not match the install: " << comparison.errorString() << "\n";
+            return 1;
+        }
+        verifyTimes.append(verifyTime);
 
         // Check what was installed, outside the timing.
         QByteArray buffer(int(MiB), Qt::Uninitialized);
@@ -367,16 +411,28 @@ int main(int argc, char **argv)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double mib = double(payload) / double(MiB);
+    const double bestFlac = median(flacTimes);
+    const double bestInstall = median(installTimes);
+    const double bestDecode = median(decodeTimes);
+    const double bestVerify = median(verifyTimes);
     out() << "payload:        " << sizeMiB << " MiB in " << job.containerFiles.size() << " containers, "
-          << expected.size() << " files\n";
+          << expected.size() << " files; decoding threads "
+          << (threads > 0 ? QString::number(threads) : QStringLiteral("one per core")) << "; median of " << runs
+          << " run(s)\n";
     out() << "stock flac -d:  " << QString::number(mib / bestFlac, 'f', 1) << " MiB/s ("
           << QString::number(bestFlac, 'f', 2) << " s)\n";
     out() << "device decode:  " << QString::number(mib / bestDecode, 'f', 1) << " MiB/s ("
-          << QString::number(bestDecode, 'f', 2) << " s, reading the containers alone)\n";
+          << QString::number(bestDecode, 'f', 2) << " s, reading the containers alone with QFlakedFile)\n";
+    out() << "parallel decode: " << QString::number(mib / median(parallelTimes), 'f', 1) << " MiB/s ("
+          << QString::number(median(parallelTimes), 'f', 2) << " s, reading the containers alone with ParallelFlakedFile)\n";
     out() << "install:        " << QString::number(mib / bestInstall, 'f', 1) << " MiB/s ("
           << QString::number(bestInstall, 'f', 2) << " s)\n";
     out() << "ratio:          " << QString::number(bestFlac / bestInstall, 'f', 2) << "x the stock decoder\n";
+    out() << "verify:         " << QString::number(mib / bestVerify, 'f', 1) << " MiB/s ("
+          << QString::number(bestVerify, 'f', 2) << " s), " << QString::number(bestFlac / bestVerify, 'f', 2)
+          << "x the stock decoder, " << QString::number(bestInstall / bestVerify, 'f', 2) << "x the install\n";
     out() << "peak memory:    " << QString::number(double(usage.ru_maxrss) / 1024.0, 'f', 1)
-          << " MiB (this process, install only)\n";
+          << " MiB (this process: install and verify; " << QString::number(double(usage.ru_maxrss - idle.ru_maxrss) / 1024.0, 'f', 1)
+          << " MiB above its state before the first run)\n";
     return 0;
 }

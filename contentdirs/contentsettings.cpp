@@ -1,5 +1,6 @@
 #include "contentsettings.h"
 
+#include "initext.h"
 #include "platform.h"
 #include "variantstreamreader.h"
 
@@ -11,7 +12,6 @@
 #include <QSaveFile>
 #include <QSettings>
 
-#include <cstring>
 
 QString specialFolder(int csidl)
 {
@@ -155,84 +155,19 @@ bool safeVariant(const QByteArray &bytes)
     return VariantStreamReader(in, VariantStreamReader::AcceptOpaqueAtTopLevel).readVariant(&ignored);
 }
 
-// A numeric escape becomes a QChar (16 bits) and reaches the variant data
-// through QString::toLatin1().
-char latin1(uint v)
-{
-    v &= 0xFFFF;
-    return v > 0xFF ? '?' : char(v);
-}
-
-// The bytes of an INI value as QSettings unescapes them; quotes are dropped.
-QByteArray unescapeIniValue(const QByteArray &s)
-{
-    QByteArray out;
-    out.reserve(s.size());
-    for (int i = 0; i < s.size(); ++i) {
-        const char c = s.at(i);
-        if (c == '"')
-            continue;
-        if (c != '\\' || i + 1 == s.size()) {
-            out.append(c);
-            continue;
-        }
-        const char e = s.at(++i);
-        if (e == 'x') {
-            uint v = 0;
-            const int digitsFrom = i + 1;
-            while (i + 1 < s.size() && isxdigit(uchar(s.at(i + 1)))) {
-                const char h = s.at(++i);
-                v = v * 16 + uint(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
-            }
-            if (i >= digitsFrom) // "\x" without digits gives nothing
-                out.append(latin1(v));
-        } else if (e >= '0' && e <= '7') {
-            uint v = uint(e - '0');
-            while (i + 1 < s.size() && s.at(i + 1) >= '0' && s.at(i + 1) <= '7')
-                v = v * 8 + uint(s.at(++i) - '0');
-            out.append(latin1(v));
-        } else {
-            static const char from[] = "abfnrtv";
-            static const char to[] = "\a\b\f\n\r\t\v";
-            const char *k = e ? std::strchr(from, e) : nullptr;
-            if (k)
-                out.append(to[k - from]);
-            else if (e == '"' || e == '?' || e == '\'' || e == '\\')
-                out.append(e);
-            // QSettings drops any other escaped character with its backslash.
-        }
-    }
-    return out;
-}
-
 // QSettings takes a value, or each element of a comma-separated list, as a
 // variant only when it begins with "@Variant("; the same text anywhere else
 // is part of a string and harmless.
 bool safeIniValue(const QByteArray &value)
 {
-    static const QByteArray tag = QByteArrayLiteral("@Variant(");
+    const QByteArray tag = IniText::variantTag();
     // The tag itself may be spelt with escapes ("\x40Variant(").
     if (!value.contains(tag) && !value.contains('\\'))
         return true;
-    bool inQuotes = false;
-    int start = 0;
-    for (int i = 0; i <= value.size(); ++i) {
-        const char c = i < value.size() ? value.at(i) : ',';
-        if (c == '\\') {
-            ++i;
-            continue;
-        }
-        if (c == '"') {
-            inQuotes = !inQuotes;
-            continue;
-        }
-        if (c != ',' || (inQuotes && i < value.size()))
-            continue;
-        const QByteArray element = unescapeIniValue(value.mid(start, i - start).trimmed());
+    for (const QByteArray &element : IniText::elements(value)) {
         // Whatever follows the payload only adds a few bytes of slack.
         if (element.startsWith(tag) && !safeVariant(element.mid(tag.size())))
             return false;
-        start = i + 1;
     }
     return true;
 }
@@ -249,36 +184,18 @@ int repairStoreFile(const QString &fileName)
     if (!content.contains("@Variant(") && !content.contains('\\'))
         return 0;
 
-    const QList<QByteArray> lines = content.split('\n');
+    const QList<QByteArray> physical = content.split('\n');
     QList<QByteArray> kept;
     int dropped = 0;
-    for (int i = 0; i < lines.size(); ++i) {
-        // A line ending in an unescaped backslash goes on in the next one.
-        const int first = i;
-        QByteArray line;
-        for (;;) {
-            QByteArray physical = lines.at(i);
-            if (physical.endsWith('\r'))
-                physical.chop(1);
-            int backslashes = 0;
-            while (backslashes < physical.size() && physical.at(physical.size() - 1 - backslashes) == '\\')
-                ++backslashes;
-            if (backslashes % 2 == 0 || i + 1 == lines.size()) {
-                line += lines.at(i);
-                break;
-            }
-            physical.chop(1);
-            line += physical;
-            ++i;
-        }
-        const int eq = line.indexOf('=');
+    for (const IniText::Line &line : IniText::lines(physical)) {
+        const int eq = line.text.indexOf('=');
         // A line without a key still gives QSettings a value (named after its group).
-        if (eq >= 0 && !safeIniValue(line.mid(eq + 1))) {
+        if (eq >= 0 && !safeIniValue(line.text.mid(eq + 1))) {
             ++dropped;
             continue;
         }
-        for (int j = first; j <= i; ++j)
-            kept.append(lines.at(j));
+        for (int j = line.first; j <= line.last; ++j)
+            kept.append(physical.at(j));
     }
     if (dropped == 0)
         return 0;
@@ -365,13 +282,12 @@ void migrateValue(const QString &application, const QString &key, ValueType type
 {
     QVariant nativeValue;
     {
-        const QSettings native(QSettings::NativeFormat, QSettings::UserScope,
-                               Stores::organization(), application);
+        const Stores::UserStore native(application, QSettings::NativeFormat);
         nativeValue = readAs(native, key, type);
     }
     if (isEmptyValue(nativeValue, type))
         return;
-    QSettings ini(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), application);
+    Stores::UserStore ini(application);
     if (isEmptyValue(readAs(ini, key, type), type))
         ini.setValue(key, nativeValue);
 }

@@ -2,11 +2,10 @@
 #define CONTENTSETTINGS_H
 
 #include <QHash>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
-class QSettings;
 
 // The settings stores shared by the content-folder manager, the installer and
 // the sample-playing software outside this suite. Every access opens a fresh
@@ -25,6 +24,20 @@ inline QString dirs() { return QStringLiteral("pxodirs_dwk"); }
 inline QString legacyDirs() { return QStringLiteral("pxodirs1"); }
 inline QString frontend() { return QStringLiteral("pxofrontend"); }
 inline QString presets() { return QStringLiteral("appPresets"); }
+
+// A user-scope store, read without Qt's fallbacks. Qt would answer a key the
+// user's store lacks from the system-scope copy (and the organisation-wide
+// file); that copy is whatever the last user with the rights wrote, so a
+// fresh user would see another user's folders. Nothing here reads it.
+class UserStore : public QSettings
+{
+public:
+    explicit UserStore(const QString &application, Format format = IniFormat)
+        : QSettings(format, UserScope, organization(), application)
+    {
+        setFallbacksEnabled(false);
+    }
+};
 
 } // namespace Stores
 

@@ -109,8 +109,7 @@ void PresetWidget::button_clicked()
 
 void PresetWidget::updateMenus()
 {
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, Stores::organization(),
-                             Stores::presets());
+    const Stores::UserStore settings(Stores::presets());
     loadMenu->clear();
     deleteMenu->clear();
     presets.clear();
@@ -206,7 +205,6 @@ void PresetWidget::storePresets()
 {
     if (m_ident.isEmpty())
         return;
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, Stores::organization(),
-                       Stores::presets());
+    Stores::UserStore settings(Stores::presets());
     settings.setValue(m_ident, encodePresets(presets));
 }

@@ -33,6 +33,9 @@ public:
     explicit IniStore(const QString &application, Scope scope = UserScope)
         : QSettings(IniFormat, scope, Stores::organization(), application)
     {
+        // Never the system copy in place of a key the user's store lacks.
+        if (scope == UserScope)
+            setFallbacksEnabled(false);
     }
 };
 
@@ -485,8 +488,7 @@ void WScanTool::rescan()
         if (system.isWritable())
             system.setValue(Keys::volumes(), volumes);
     }
-    QSettings legacy(QSettings::NativeFormat, QSettings::UserScope, Stores::organization(),
-                     Stores::legacyDirs());
+    Stores::UserStore legacy(Stores::legacyDirs(), QSettings::NativeFormat);
     legacy.setValue(Keys::volumes(), encodeLegacyList(volumes));
 }
 

@@ -34,12 +34,6 @@ void seed(const char *target, const QString &name, int mode, const QByteArray &b
         fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void packageDescriptions()
 {
     PackageDescription d;
@@ -148,6 +142,38 @@ void latchwellRequests()
     seed("fuzz_latchwellrequest", QStringLiteral("write-string"), 9, request(u"SOFTWARE\\X", u"N", u"v", 0));
 }
 
+void multiFolderIndexes()
+{
+    seed("fuzz_multifolderindex", QStringLiteral("every-folder"), -1, "*\r\n");
+    seed("fuzz_multifolderindex", QStringLiteral("named"), -1, "Strings\r\n\r\n  keys  \nB\0after the end");
+}
+
+void mediaPaths()
+{
+    // Mode, name, then (kind, argument) pairs: read, seek, read, information, write, move, copy.
+    seed("fuzz_mediapath", QStringLiteral("package-info"), 1, QByteArray("package.info\n\x00\x20\x01\x00\x06\x30\x02\x00"
+                                                                         "\x03\x00\x04\x00\x05\x00", 28));
+    seed("fuzz_mediapath", QStringLiteral("second-disc-cut"), 2 | 4,
+         QByteArray("dornwick8.dat\n\x01\xff\x00\xff\x81\x10\x00\xff", 22));
+}
+
+void machineRegistries(const QString &tmp)
+{
+    const QString path = tmp + QStringLiteral("/machine-registry.ini");
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.setValue(QStringLiteral("SOFTWARE/Microsoft/Windows/CurrentVersion/Uninstall/"
+                                  "dornwick-Sarvok-vavadezur_is1/Inno Setup: App Path"),
+                   QStringLiteral("C:\\Programme\\Sarvok B\u00e4nke"));
+        s.setValue(QStringLiteral("Software/Microsoft/Windows/CurrentVersion/Uninstall/"
+                                  "{5B0E9C31-7A42-4D6E-8F13-2C9A71D4E650}/InstallLocation"),
+                   QVariantList{QStringLiteral("D:\\Libs"), 2});
+    }
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        seed("fuzz_machineregistry", QStringLiteral("registry"), -1, f.readAll());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -165,5 +191,8 @@ int main(int argc, char **argv)
     stores(tmp.path());
     presets();
     latchwellRequests();
+    multiFolderIndexes();
+    mediaPaths();
+    machineRegistries(tmp.path());
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "destinationpage.h"
 
 #include "contentsettings.h"
+#include "destinationcheck.h"
 #include "dialogs.h"
 #include "installerwizard.h"
+#include "installregistration.h"
 #include "platform.h"
 #include "progresspage.h"
 #include "wscantool.h"
@@ -111,9 +113,7 @@ bool DestinationPage::isRoomPack() const
 
 QString DestinationPage::sizeText(double megabytes)
 {
-    if (megabytes > 1000)
-        return tr("%1 GB").arg(megabytes / 1000, 0, 'f', 2);
-    return tr("%1 MB").arg(megabytes, 0, 'f', 2);
+    return DestinationCheck::sizeText(megabytes);
 }
 
 void DestinationPage::setInstalledSize(int megabytes)
@@ -147,7 +147,7 @@ void DestinationPage::reloadDirs()
         if (!QFileInfo(fallback).isDir())
             QDir().mkpath(fallback);
         auto roomPackValue = [&](const QString &application, const QString &key) {
-            QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), application);
+            Stores::UserStore s(application);
             return QDir::toNativeSeparators(s.value(key, fallback).toString());
         };
         dirs << roomPackValue(QStringLiteral("Sarvok Orvik Pro"), QStringLiteral("orvik/roompackFolder"));
@@ -158,7 +158,7 @@ void DestinationPage::reloadDirs()
                 dirs << candidate;
         }
     } else {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), Stores::dirs());
+        Stores::UserStore s(Stores::dirs());
         dirs = Stores::readStringList(s, Keys::bankDirs());
         decodeLegacyList(dirs);
     }
@@ -175,7 +175,7 @@ void DestinationPage::reloadDirs()
         if (index >= 0)
             comboDirs->setCurrentIndex(index);
     } else {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), QStringLiteral("pxofrontend"));
+        Stores::UserStore s(Stores::frontend());
         const QString last = s.value(isRoomPack() ? QStringLiteral("lastOrvikRoomPackInstallDir")
                                                   : QStringLiteral("lastInstallDir")).toString();
         if (!last.isEmpty()) {
@@ -246,6 +246,35 @@ void DestinationPage::btnBrowse_clicked()
         leFolder->setText(QDir::toNativeSeparators(chosen));
 }
 
+bool DestinationPage::createMissingLevels(const QString &folder, QString *created)
+{
+    // The suggested folder may lie several levels below the nearest folder
+    // that exists (the company folder is made by the first install). Each
+    // level made here goes into createdDirs, so that the roll-back removes it.
+    created->clear();
+    QString existing = QDir::cleanPath(folder);
+    QStringList missing;
+    while (QFileInfo(existing).canonicalFilePath().isEmpty()) {
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        // Above "//server/share" there is no folder to create anything in.
+        if (slash < 0 || (existing.startsWith(QLatin1String("//")) && existing.count(QLatin1Char('/')) <= 3))
+            return true;
+        missing.prepend(existing.mid(slash + 1));
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+        if (existing.endsWith(QLatin1Char(':')))
+            existing += QLatin1Char('/');
+    }
+    QString current = QFileInfo(existing).canonicalFilePath();
+    for (const QString &level : qAsConst(missing)) {
+        if (level.isEmpty() || !QDir(current).mkdir(level))
+            return false;
+        current = QFileInfo(current + QLatin1Char('/') + level).canonicalFilePath();
+        installer()->createdDirs.append(current);
+    }
+    *created = current;
+    return true;
+}
+
 bool DestinationPage::validatePage()
 {
     InstallerWizard *w = installer();
@@ -257,82 +286,30 @@ bool DestinationPage::validatePage()
         entered = leFolder->text().trimmed();
         leFolder->setText(entered);
     }
-    w->destinationDir = QFileInfo(entered).isDir() ? QFileInfo(entered).canonicalFilePath() : QString();
 
-    if (entered.isEmpty()) {
-        Dialogs::warning(this, tr("Validation"), tr("You have to browse to a folder before continuing."));
+    DestinationCheck check;
+    const DestinationCheck::Result result = check.check(entered, existingChoice, w->mediaDir);
+    w->destinationDir = check.destinationDir();
+    w->createdDirs.append(check.createdDirs());
+    if (result != DestinationCheck::Passed) {
+        Dialogs::warning(this, check.title(), check.text());
+        if (result == DestinationCheck::SourceFolder || (result == DestinationCheck::Relative && !existingChoice)) {
+            leFolder->setFocus();
+            leFolder->selectAll();
+        }
         return false;
     }
 
-    auto withSlash = [](QString path) {
-        if (!path.endsWith(QLatin1Char('/')))
-            path += QLatin1Char('/');
-        return path;
-    };
-    const QString source = withSlash(QDir(w->mediaDir).absolutePath().toLower());
-    const QString target = withSlash((w->destinationDir.isEmpty()
-                                          ? QFileInfo(QDir::fromNativeSeparators(entered)).absoluteFilePath()
-                                          : w->destinationDir).toLower());
-    if (target.startsWith(source)) {
-        Dialogs::warning(this, tr("Invalid Destination"), tr("Cannot install to source directory. Please choose a different destination folder."));
-        leFolder->setFocus();
-        leFolder->selectAll();
-        return false;
-    }
-
-    if (w->destinationDir.isEmpty() || !QFileInfo(entered).isDir()) {
-        const QString path = QDir::fromNativeSeparators(entered);
-        const int slash = path.lastIndexOf(QLatin1Char('/'));
-        const QString parentPath = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
-        const QString name = path.mid(slash + 1);
-        const QString parentCanonical = QFileInfo(parentPath).canonicalFilePath();
-        if (parentCanonical.isEmpty()) {
-            Dialogs::warning(this, tr("Validation"), existingChoice ? tr("This folder is not available.")
-                                                                    : tr("Folders can only be created inside existing folders."));
+    if (!check.hasSpaceFor(m_installedSize)) {
+        const Dialogs::StandardButton answer = Dialogs::warning(
+            this, check.spaceTitle(), check.spaceText(), Dialogs::Ok | Dialogs::Ignore);
+        if (answer != Dialogs::Ignore) {
+            leFolder->setFocus();
             return false;
         }
-        if (name.isEmpty() || !QDir(parentCanonical).mkdir(name)) {
-            Dialogs::warning(this, tr("Validation"), tr("Cannot create a new folder."));
-            return false;
-        }
-        w->destinationDir = QFileInfo(parentCanonical + QLatin1Char('/') + name).canonicalFilePath();
-        w->createdDirs.append(w->destinationDir);
     }
 
-    if (w->destinationDir.isEmpty()) {
-        Dialogs::warning(this, tr("Validation"), tr("Invalid folder was specified."));
-        return false;
-    }
-
-    QFile probe(w->destinationDir + QStringLiteral("/checkwrite.tmp"));
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Dialogs::warning(this, tr("Validation"), tr("Folder is not writable."));
-        return false;
-    }
-    probe.close();
-    probe.remove();
-
-    if (m_installedSize > 0) {
-        const qint64 free = qMax<qint64>(0, Platform::freeDiskSpace(w->destinationDir));
-        if (free < qint64(m_installedSize) * 1048576) {
-            const double freeMB = double(free) / 1048576;
-            const Dialogs::StandardButton answer = Dialogs::warning(
-                this, tr("Attention"),
-                tr("The destination directory doesn't have\nenough free space for the installation.\n    %1 (%2 free, needed %3 more)\n\nPlease press Ok and specify a different directory.")
-                    .arg(QDir::toNativeSeparators(w->destinationDir), sizeText(freeMB), sizeText(m_installedSize - freeMB)),
-                Dialogs::Ok | Dialogs::Ignore);
-            if (answer != Dialogs::Ignore) {
-                leFolder->setFocus();
-                return false;
-            }
-        }
-    }
-
-    {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), QStringLiteral("pxofrontend"));
-        s.setValue(isRoomPack() ? QStringLiteral("lastOrvikRoomPackInstallDir") : QStringLiteral("lastInstallDir"),
-                   w->destinationDir);
-    }
+    DestinationCheck::rememberDestination(w->destinationDir, isRoomPack());
 
     QString components = QStringLiteral("        ") + m_componentText;
     components.remove(QLatin1Char('\r'));
@@ -369,29 +346,12 @@ QString DestinationPage::replaceNotice() const
 void DestinationPage::addInstallPath()
 {
     InstallerWizard *w = installer();
-    if (isRoomPack()) {
-        w->addLogEntry(tr("Setting Orvik RoomPack folder setting..."));
-        const struct { const char *application; const char *key; } settings[] = {
-            { "Sarvok Orvik Pro", "orvik/roompackFolder" },
-            { "Sarvok Rodedode Pro", "orvik/roompackFolder" },
-            { "Sarvok Orvik", "DataFolder" },
-        };
-        for (const auto &setting : settings) {
-            QSettings s(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), QLatin1String(setting.application));
-            s.setValue(QLatin1String(setting.key), w->destinationDir);
-        }
-    } else {
-        w->addLogEntry(tr("Adding path to repository..."));
-        const QStringList paths = QStringList{ w->destinationDir } + w->contentDirs;
-        w->progressPage->progressBar->setRange(0, 0);
-        // The manager owns the folder list and the volume lists; it stores
-        // whatever it still holds when it goes.
-        WScanTool manager;
-        for (const QString &path : paths)
-            manager.addDir(path);
-        manager.saveSettings();
-        manager.refreshList();
-        manager.rescan();
-    }
+    const bool roomPack = isRoomPack();
+    InstallRegistration::registerDestination(w->destinationDir, w->contentDirs, roomPack, [w, roomPack](const QString &line) {
+        w->addLogEntry(line);
+        // The rescan has no measurable progress: the bar shows it is busy.
+        if (!roomPack)
+            w->progressPage->progressBar->setRange(0, 0);
+    });
     QMetaObject::invokeMethod(w->progressPage, "finishInstall", Qt::QueuedConnection);
 }

@@ -51,6 +51,10 @@ private:
     InstallerWizard *installer() const;
     QString replaceNotice() const;
     bool isRoomPack() const;
+    // Creates every missing folder of an absolute path and gives its
+    // canonical path (empty when no part of the path exists); false when a
+    // level cannot be made.
+    bool createMissingLevels(const QString &folder, QString *created);
 
     InstallerWizard *m_wizard;
     QString m_packageType;

@@ -63,13 +63,30 @@ bool DirSelectDialog::checkFolder()
         writable = probeWrite(folder);
     } else {
         // The folder is only tried out here; each package's own destination
-        // check creates it for real, so that a failed install removes it again.
-        const QFileInfo info(folder);
-        QDir parentDir = info.absoluteDir();
-        if (parentDir.mkdir(info.fileName())) {
-            writable = probeWrite(folder);
-            parentDir.rmdir(info.fileName());
+        // check creates it for real, so that a failed install removes it
+        // again. That check makes every missing level, so this one tries all
+        // of them too, and takes each away again, innermost first.
+        QStringList missing;
+        QString existing = QDir::cleanPath(folder);
+        while (!QFileInfo::exists(existing)) {
+            const QString parent = QFileInfo(existing).absolutePath();
+            if (parent == existing)
+                break;
+            missing.prepend(existing);
+            existing = parent;
         }
+        QStringList made;
+        bool created = QFileInfo(existing).isDir();
+        for (const QString &level : qAsConst(missing)) {
+            if (!created || !QDir().mkdir(level)) {
+                created = false;
+                break;
+            }
+            made.prepend(level);
+        }
+        writable = created && probeWrite(folder);
+        for (const QString &level : qAsConst(made))
+            QDir().rmdir(level);
     }
     if (!writable) {
         Dialogs::warning(this, tr("Validation"),

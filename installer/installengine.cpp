@@ -2,6 +2,7 @@
 
 #include "containerwalker.h"
 #include "installrollback.h"
+#include "parallelflakedfile.h"
 #include "qflakedfile.h"
 #include "scramble.h"
 
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -81,8 +83,10 @@ std::unique_ptr<QIODevice> openFlakedFile(const QString &path)
 class InstallEngine::Run
 {
 public:
-    Run(const InstallJob &job, InstallRecord &record, InstallHost &host, const ContainerOpener &opener)
-        : m_job(job), m_record(record), m_host(host), m_opener(opener),
+    // pool: decodes containers in parallel and ahead when set; else opener.
+    Run(const InstallJob &job, InstallRecord &record, InstallHost &host, const ContainerOpener &opener,
+        std::unique_ptr<FrameDecoderPool> pool)
+        : m_job(job), m_record(record), m_host(host), m_opener(opener), m_pool(std::move(pool)),
           m_walker(job.containerFiles, job.containerSizes), m_rollBack(job.destinationDir, record)
     {
     }
@@ -93,6 +97,8 @@ private:
     bool jobIsConsistent() const;
     bool findContainer();
     bool openContainer();
+    std::unique_ptr<QIODevice> openDevice(const QString &path);
+    void decodeNextAhead();
     bool endContainer();
     bool beginEntry();
     void createFolders(const QString &path);
@@ -116,7 +122,12 @@ private:
     InstallHost &m_host;
     const ContainerOpener &m_opener;
 
+    // Declared before every device that uses it, so that it outlives them.
+    std::unique_ptr<FrameDecoderPool> m_pool;
     ContainerWalker m_walker;
+    // The next container, opened and decoding before the engine reaches it.
+    std::unique_ptr<QIODevice> m_ahead;
+    QString m_aheadPath;
     InstallRollBack m_rollBack;
     QString m_inputName;
     std::unique_ptr<QFile> m_output;
@@ -127,12 +138,16 @@ private:
     qint64 m_total = 0;
     QString m_mediaFolder;
     QByteArray m_buffer;
-    QElapsedTimer m_timer;
+    // Install time, by the host's clock: the user's time at a prompt or
+    // message is not counted.
+    qint64 m_startMs = 0;
+    qint64 elapsedMs() const { return m_host.workClockMs() - m_startMs; }
+    bool m_severalDiscs = false;
 };
 
 bool InstallEngine::Run::exec()
 {
-    m_timer.start();
+    m_startMs = m_host.workClockMs();
     m_host.beginRun();
     m_host.processEvents();
     recoverInterruptedRun();
@@ -141,6 +156,7 @@ bool InstallEngine::Run::exec()
         return failCorrupt(QCoreApplication::translate("InstallerWizard", "The package description is inconsistent"));
     for (qint64 size : m_job.containerSizes)
         m_total += size;
+    m_severalDiscs = m_job.discNames.count(m_job.discNames.value(0)) != m_job.discNames.size();
     m_host.setProgressRange(0, ProgressMaximum);
     m_host.processEvents();
 
@@ -203,7 +219,7 @@ bool InstallEngine::Run::exec()
 
     m_rollBack.discard();
     m_host.setProgressValue(m_host.progressMaximum());
-    m_host.setTimeText(elapsedText(m_timer.elapsed()));
+    m_host.setTimeText(elapsedText(elapsedMs()));
     return true;
 }
 
@@ -255,12 +271,45 @@ bool InstallEngine::Run::openContainer()
         return false;
 
     m_inputName = m_mediaFolder + QLatin1Char('/') + container;
-    std::unique_ptr<QIODevice> device = m_opener(m_inputName);
+    std::unique_ptr<QIODevice> device;
+    // The container decoded ahead is used only if the search found it where it
+    // was looked for ahead; otherwise it is dropped and the found one opened.
+    if (m_ahead && m_aheadPath == m_inputName)
+        device = std::move(m_ahead);
+    else
+        device = openDevice(m_inputName);
+    m_ahead.reset();
     if (!device)
         return failCorrupt(QCoreApplication::translate("InstallerWizard", "%1 cannot be opened as a package data file")
                                .arg(native(m_inputName)));
     m_walker.beginContainer(std::move(device), m_inputName);
+    decodeNextAhead();
     return true;
+}
+
+std::unique_ptr<QIODevice> InstallEngine::Run::openDevice(const QString &path)
+{
+    if (!m_pool)
+        return m_opener(path);
+    auto file = std::make_unique<ParallelFlakedFile>(path, m_pool.get());
+    if (!file->open(QIODevice::ReadOnly))
+        return nullptr;
+    return file;
+}
+
+// Starts decoding the next container while this one is written, when it lies
+// in the current media folder. Nothing is asked and nothing is logged here:
+// the search, its prompt and the log line come when the engine reaches it.
+void InstallEngine::Run::decodeNextAhead()
+{
+    const int next = m_walker.nextContainer();
+    if (!m_pool || next >= m_job.containerFiles.size())
+        return;
+    const QString path = m_mediaFolder + QLatin1Char('/') + m_job.containerFiles.at(next);
+    if (!ContainerWalker::canOpenContainer(path))
+        return;
+    m_ahead = openDevice(path);
+    m_aheadPath = path;
 }
 
 bool InstallEngine::Run::endContainer()
@@ -415,7 +464,7 @@ void InstallEngine::Run::updateProgress()
             clearTimeText();
         return;
     }
-    const QString text = estimateText(m_timer.elapsed(), m_total, m_done, m_discRemaining);
+    const QString text = estimateText(elapsedMs(), m_total, m_done, m_severalDiscs ? m_discRemaining : -1);
     if (text != m_host.timeText())
         m_host.setTimeText(text);
 }
@@ -455,6 +504,7 @@ void InstallEngine::Run::removeOlderRoomPackRevisions()
 
 bool InstallEngine::Run::endUnsuccessfully()
 {
+    m_ahead.reset();
     m_walker.dropContainer();
     m_output.reset();
     clearTimeText();
@@ -515,6 +565,14 @@ bool InstallEngine::Run::failWrite(const QString &reason)
     return endUnsuccessfully();
 }
 
+qint64 InstallHost::workClockMs() const
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+
 InstallEngine::InstallEngine(const InstallJob &job, InstallRecord &record, InstallHost &host)
     : m_job(job), m_record(record), m_host(host), m_opener(openFlakedFile)
 {
@@ -524,12 +582,19 @@ InstallEngine::~InstallEngine() = default;
 
 void InstallEngine::setContainerOpener(ContainerOpener opener)
 {
+    m_defaultOpener = !opener;
     m_opener = opener ? std::move(opener) : ContainerOpener(openFlakedFile);
 }
 
 bool InstallEngine::run()
 {
-    Run run(m_job, m_record, m_host, m_opener);
+    int threads = m_decodingThreads;
+    if (threads <= 0)
+        threads = int(std::thread::hardware_concurrency());
+    std::unique_ptr<FrameDecoderPool> pool;
+    if (m_defaultOpener && threads > 1)
+        pool = std::make_unique<FrameDecoderPool>(threads);
+    Run run(m_job, m_record, m_host, m_opener, std::move(pool));
     return run.exec();
 }
 
@@ -578,7 +643,9 @@ QString InstallEngine::estimateText(qint64 elapsedMs, qint64 total, qint64 done,
     const qint64 totalEstimate = scaled(elapsedMs, total - done, done);
     if (totalEstimate > DayMs)
         return QString();
+    const QString text = fillTime(QCoreApplication::translate("InstallerWizard", "ETA:   Total: %1:%2:%3"), totalEstimate);
+    if (discRemaining < 0)
+        return text;
     const qint64 discEstimate = scaled(elapsedMs, discRemaining, done);
-    return fillTime(QCoreApplication::translate("InstallerWizard", "ETA:   Total: %1:%2:%3"), totalEstimate)
-           + fillTime(QCoreApplication::translate("InstallerWizard", "   This disc: %1:%2:%3"), discEstimate);
+    return text + fillTime(QCoreApplication::translate("InstallerWizard", "   This disc: %1:%2:%3"), discEstimate);
 }

@@ -68,6 +68,12 @@ public:
 
     virtual QString timeText() const = 0;
     virtual void setTimeText(const QString &text) = 0;
+
+    // Monotonic milliseconds that time the install for its estimates. A host
+    // that asks the user lets this clock stand still meanwhile: waiting for
+    // an answer says nothing about how long the copying takes. By default a
+    // steady timer.
+    virtual qint64 workClockMs() const;
 };
 
 // Copies every container of a job into the destination, writing each output
@@ -83,8 +89,14 @@ public:
     InstallEngine(const InstallJob &job, InstallRecord &record, InstallHost &host);
     ~InstallEngine();
 
-    // By default containers are opened as QFlakedFile; tests may read other devices.
+    // By default containers are opened as QFlakedFile (one decoding thread) or
+    // ParallelFlakedFile (several); tests may read other devices, which are
+    // then opened one at a time as the engine reaches them.
     void setContainerOpener(ContainerOpener opener);
+    // Threads that decode containers: 0 (the default) one per core, 1 the
+    // plain serial reader. With more than one, the next container on the same
+    // media folder is decoded ahead while the current one is written.
+    void setDecodingThreads(int threads) { m_decodingThreads = threads; }
 
     // true when every container was installed; false when aborted or failed.
     bool run();
@@ -104,6 +116,7 @@ public:
     // The time line at the end of a successful run.
     static QString elapsedText(qint64 elapsedMs);
     // The time line while copying; empty when the whole estimate exceeds a day.
+    // A discRemaining below 0 leaves out the disc's own estimate (one-disc packages).
     static QString estimateText(qint64 elapsedMs, qint64 total, qint64 done, qint64 discRemaining);
 
 private:
@@ -113,6 +126,8 @@ private:
     InstallRecord &m_record;
     InstallHost &m_host;
     ContainerOpener m_opener;
+    bool m_defaultOpener = true;
+    int m_decodingThreads = 0;
 };
 
 #endif // INSTALLENGINE_H

@@ -2,6 +2,7 @@
 
 #include "destinationpage.h"
 #include "dialogs.h"
+#include "installlog.h"
 #include "intropage.h"
 #include "licensepage.h"
 #include "packagedescription.h"
@@ -139,6 +140,14 @@ bool InstallerWizard::loadPackage(const QByteArray &fileContent)
     return true;
 }
 
+void InstallerWizard::setPackagePosition(int number, int count)
+{
+    packageNumber = number;
+    packageCount = count;
+    if (count > 1)
+        setWindowTitle(windowTitle() + tr("(package %1 of %2)").arg(number).arg(count));
+}
+
 Dialogs::StandardButton InstallerWizard::critical(const QString &title, const QString &text,
                                                   Dialogs::StandardButtons buttons)
 {
@@ -207,6 +216,12 @@ void InstallerWizard::setTimeText(const QString &text)
     progressPage->labelTime->setText(text);
 }
 
+qint64 InstallerWizard::workClockMs() const
+{
+    // Every prompt, message and the Stop question go through the dialog seam.
+    return Dialogs::workTimeMs();
+}
+
 void InstallerWizard::addLogEntry(const QString &text)
 {
     QListWidget *log = progressPage->listLog;
@@ -214,6 +229,8 @@ void InstallerWizard::addLogEntry(const QString &text)
     log->setCurrentRow(log->count() - 1);
     log->scrollToBottom();
     progressPage->labelStatus->setText(text);
+    if (InstallLog *installLog = InstallLog::active())
+        installLog->write(text);
     // Twice: the first pass may post further events (layout, repaint) that
     // the second delivers, so Stop is answered while the install runs.
     QCoreApplication::processEvents();
@@ -229,7 +246,13 @@ bool InstallerWizard::doInstall()
     job.discNames = discNames;
     job.containerSizes = containerSizes;
     job.packageType = packageType;
-    return InstallEngine(job, m_record, *this).run();
+    InstallLog *installLog = InstallLog::active();
+    if (installLog)
+        installLog->installStarted(windowTitle(), mediaDir, destinationDir);
+    const bool completed = InstallEngine(job, m_record, *this).run();
+    if (installLog)
+        installLog->installEnded(completed ? InstallLog::Completed : InstallLog::Failed);
+    return completed;
 }
 
 void InstallerWizard::btnStop_clicked()

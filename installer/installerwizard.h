@@ -33,6 +33,11 @@ public:
     // pages; false when the package is refused (loadStatus tells why).
     bool loadPackage(const QByteArray &fileContent);
 
+    // Places this wizard in a multi-folder run: the title names the package's
+    // place in it, and the closing texts say what comes next.
+    void setPackagePosition(int number, int count);
+    bool morePackagesFollow() const { return packageNumber < packageCount; }
+
     // InstallHost
     Dialogs::StandardButton critical(const QString &title, const QString &text,
                                      Dialogs::StandardButtons buttons) override;
@@ -48,6 +53,7 @@ public:
     void setProgressValue(int value) override;
     QString timeText() const override;
     void setTimeText(const QString &text) override;
+    qint64 workClockMs() const override;
 
     // Unattended mode: no loader messages, and a completed install ends the
     // caller's event loop with 10.
@@ -56,6 +62,9 @@ public:
     int loadStatus = 0;
     // False while the engine runs; the window refuses to close then.
     bool installIdle = true;
+    // 1-based place in a multi-folder run of packageCount packages; 0 of 0 alone.
+    int packageNumber = 0;
+    int packageCount = 0;
 
     QString mediaDir;
     QString destinationDir;

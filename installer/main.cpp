@@ -1,11 +1,20 @@
 #include "contentsettings.h"
+#include "installlog.h"
+#include "platform.h"
 #include "rawfileenginehandler.h"
 #include "startup.h"
+#include "stowmastercommand.h"
+#include "stowmastercommandline.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
+    const bool commandLineRun = StowmasterCommandLine::isCommandLineRun(argc, argv);
+    if (commandLineRun)
+        Platform::prepareCommandLineRun();
     QApplication app(argc, argv);
     // Before any store is opened: QSettings would abort on a forged value.
     Stores::repairStores();
@@ -13,6 +22,31 @@ int main(int argc, char **argv)
     // In place before the first file name is looked at, so that media paths
     // of a disc in the drive reach the disc's raw data.
     RawFileEngineHandler mediaPaths;
+
+    StowmasterCommandLine options;
+    if (!options.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "%s\n%s\n", options.errorText().toLocal8Bit().constData(),
+                     StowmasterCommandLine::tr("Run stowmaster --help for the options.").toLocal8Bit().constData());
+        return StowmasterCommandLine::BadArguments;
+    }
+    if (options.mode() == StowmasterCommandLine::Help) {
+        std::fputs(StowmasterCommandLine::helpText().toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+        return StowmasterCommandLine::Success;
+    }
+
+    const bool explicitLog = !options.logFile().isEmpty();
+    InstallLog log(explicitLog ? options.logFile() : InstallLog::defaultPath());
+    if (!log.isOpen() && options.mode() != StowmasterCommandLine::Wizard) {
+        std::fprintf(stderr, "%s\n", InstallLog::tr("Cannot write the log %1: %2")
+                                         .arg(log.fileName(), log.errorString()).toLocal8Bit().constData());
+        // A log the caller asked for is part of the job; the default one is not.
+        if (explicitLog)
+            return StowmasterCommandLine::BadArguments;
+    }
+
+    if (options.mode() != StowmasterCommandLine::Wizard)
+        return StowmasterCommand::run(options, log.isOpen() ? &log : nullptr);
 
     const QString located = Startup::locatePackageInfo(QCoreApplication::applicationDirPath());
     if (located.isEmpty())

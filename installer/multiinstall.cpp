@@ -1,6 +1,7 @@
 #include "multiinstall.h"
 
 #include "destinationpage.h"
+#include "contentsettings.h"
 #include "dialogs.h"
 #include "dirselectdialog.h"
 #include "installerwizard.h"
@@ -21,11 +22,6 @@
 
 namespace {
 
-QString trWizard(const char *text)
-{
-    return QCoreApplication::translate("InstallerWizard", text);
-}
-
 const QString multiInstallDirKey = QStringLiteral("multiInstallDir");
 
 } // namespace
@@ -38,16 +34,15 @@ void runMultiFolderInstall(const QString &indexPath, const QByteArray &indexByte
     anchor.resize(1, 1);
     anchor.show();
 
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope,
-                       QStringLiteral(STOWKIT_ORGANIZATION), QStringLiteral("pxofrontend"));
+    Stores::UserStore settings(Stores::frontend());
 
     DirSelectDialog dialog(&anchor);
     dialog.show();
-    QProgressDialog progress(trWizard("Scanning directories..."), trWizard("&Abort"), 0, 100,
+    QProgressDialog progress(InstallerWizard::tr("Scanning directories..."), InstallerWizard::tr("&Abort"), 0, 100,
                              &dialog);
     progress.setWindowModality(Qt::WindowModal);
     progress.show();
-    dialog.dirList()->addItem(trWizard("Please wait..."));
+    dialog.dirList()->addItem(InstallerWizard::tr("Please wait..."));
     dialog.folderEdit()->setText(settings.value(multiInstallDirKey).toString());
 
     const QString root = QFileInfo(indexPath).absolutePath();
@@ -83,8 +78,8 @@ void runMultiFolderInstall(const QString &indexPath, const QByteArray &indexByte
         } else if (status == -1) {
             anchor.hide();
             dialog.dirList()->clear();
-            Dialogs::critical(&dialog, trWizard("Stowmaster"),
-                              trWizard("%1/package.info file is incomplete.\n"
+            Dialogs::critical(&dialog, InstallerWizard::tr("Stowmaster"),
+                              InstallerWizard::tr("%1/package.info file is incomplete.\n"
                                        "If this is a downloaded package, please ensure\n"
                                        "that the entire package is downloaded before\n"
                                        "starting the stowmaster.")
@@ -93,8 +88,8 @@ void runMultiFolderInstall(const QString &indexPath, const QByteArray &indexByte
         } else if (status == -2) {
             anchor.hide();
             dialog.dirList()->clear();
-            Dialogs::critical(&dialog, trWizard("Setup"),
-                              trWizard("A newer version of the Stowmaster\n"
+            Dialogs::critical(&dialog, InstallerWizard::tr("Setup"),
+                              InstallerWizard::tr("A newer version of the Stowmaster\n"
                                        "is needed to install this package."));
             return;
         }
@@ -107,8 +102,8 @@ void runMultiFolderInstall(const QString &indexPath, const QByteArray &indexByte
 
     dialog.dirList()->clear();
     if (offered.isEmpty()) {
-        Dialogs::information(&dialog, trWizard("Setup"),
-                             trWizard("No installation sources were found.\n\n"
+        Dialogs::information(&dialog, InstallerWizard::tr("Setup"),
+                             InstallerWizard::tr("No installation sources were found.\n\n"
                                       "No installable subfolders were detected."));
         return;
     }
@@ -136,52 +131,60 @@ void runMultiFolderInstall(const QString &indexPath, const QByteArray &indexByte
             selected.append(offered.at(i));
     }
     if (selected.isEmpty()) {
-        Dialogs::information(nullptr, trWizard("Setup"),
-                             trWizard("No packages were selected for installation.\n\n"
+        Dialogs::information(nullptr, InstallerWizard::tr("Setup"),
+                             InstallerWizard::tr("No packages were selected for installation.\n\n"
                                       "Stowmaster is exiting ."));
         return;
     }
 
     QString destination = dialog.folderEdit()->text();
     destination.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    bool allOk = true;
     const int m = selected.size();
+    // Every package that did not complete, in order, for the closing message.
+    QStringList notInstalled;
+    auto closingText = [&notInstalled](const QString &outcome) {
+        if (notInstalled.isEmpty())
+            return outcome;
+        return outcome + QStringLiteral("\n\n")
+               + InstallerWizard::tr("Not installed:\n%1").arg(notInstalled.join(QLatin1Char('\n')));
+    };
     for (int j = 0; j < m; ++j) {
         const QString &entry = selected.at(j);
-        if (installOnePackage(multiFolderPackageInfo(root, entry), destination))
+        if (installOnePackage(multiFolderPackageInfo(root, entry), destination, j + 1, m))
             continue;
-        allOk = false;
+        notInstalled.append(entry);
         if (j == m - 1)
             break;
         const auto answer = Dialogs::question(
-            nullptr, trWizard("Setup"),
-            trWizard("Package %1 was not installed.\n\n"
+            nullptr, InstallerWizard::tr("Setup"),
+            InstallerWizard::tr("Package %1 was not installed.\n\n"
                      "Continue with the rest of the packages?")
                 .arg(entry),
             Dialogs::Yes | Dialogs::No);
         if (answer == Dialogs::No) {
-            Dialogs::information(nullptr, trWizard("Setup"),
-                                 trWizard("Installation was aborted."));
+            notInstalled += selected.mid(j + 1);
+            Dialogs::information(nullptr, InstallerWizard::tr("Setup"),
+                                 closingText(InstallerWizard::tr("Installation was aborted.")));
             return;
         }
     }
 
     QString outcome;
-    if (allOk)
-        outcome = trWizard("Packages were installed successfully.");
+    if (notInstalled.isEmpty())
+        outcome = InstallerWizard::tr("Packages were installed successfully.");
     else if (m == 1)
-        outcome = trWizard("Installation was aborted.");
+        outcome = InstallerWizard::tr("Installation was aborted.");
     else
-        outcome = trWizard("Installation is finished, however some packages were not installed.");
-    Dialogs::information(nullptr, trWizard("Setup"), outcome);
+        outcome = InstallerWizard::tr("Installation is finished, however some packages were not installed.");
+    Dialogs::information(nullptr, InstallerWizard::tr("Setup"), closingText(outcome));
 }
 
-bool installOnePackage(const QString &packageInfoPath, const QString &destination)
+bool installOnePackage(const QString &packageInfoPath, const QString &destination, int number, int count)
 {
     QFile file(packageInfoPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        Dialogs::critical(nullptr, trWizard("Error opening file"),
-                          trWizard("Could not open file %1. File in use?").arg(packageInfoPath));
+        Dialogs::critical(nullptr, InstallerWizard::tr("Error opening file"),
+                          InstallerWizard::tr("Could not open file %1. File in use?").arg(packageInfoPath));
         return false;
     }
     const QByteArray bytes = file.readAll();
@@ -192,6 +195,7 @@ bool installOnePackage(const QString &packageInfoPath, const QString &destinatio
     wizard->mediaDir = QFileInfo(packageInfoPath).absolutePath();
     if (!wizard->loadPackage(bytes))
         return false;
+    wizard->setPackagePosition(number, count);
 
     wizard->licensePage->radioAccept->setChecked(true);
     wizard->destinationPage->radioNew->setChecked(true);

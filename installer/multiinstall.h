@@ -15,7 +15,9 @@ void runMultiFolderInstall(const QString &indexPath, const QByteArray &indexByte
 
 // Installs one package into destination without asking anything the user
 // would normally answer. Runs the application's event loop until the wizard
-// completes or the user closes it; true when the install completed.
-bool installOnePackage(const QString &packageInfoPath, const QString &destination);
+// completes or the user closes it; true when the install completed. number
+// and count place the package in its run ("package 2 of 3").
+bool installOnePackage(const QString &packageInfoPath, const QString &destination, int number = 1,
+                       int count = 1);
 
 #endif // MULTIINSTALL_H

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -54,6 +55,39 @@ ProgressPage::ProgressPage(InstallerWizard *wizard)
     layout->addWidget(listLog);
 }
 
+namespace {
+
+// Whether ancestor is folder or one of the folders above it. QFileInfo
+// compares as the file system does (without case on Windows).
+bool isSameOrAbove(const QString &ancestor, const QString &folder)
+{
+    const QFileInfo above(ancestor);
+    if (!above.exists())
+        return false;
+    QString current = QFileInfo(folder).absoluteFilePath();
+    for (;;) {
+        const QFileInfo info(current);
+        if (info.exists() && info == above)
+            return true;
+        const QString parent = info.absolutePath();
+        if (parent == current || info.isRoot())
+            return false;
+        current = parent;
+    }
+}
+
+QStringList foldersOutside(const QStringList &folders, const QString &destination)
+{
+    QStringList outside;
+    for (const QString &folder : folders) {
+        if (!isSameOrAbove(folder, destination) && !isSameOrAbove(destination, folder))
+            outside.append(folder);
+    }
+    return outside;
+}
+
+} // namespace
+
 InstallerWizard *ProgressPage::installer() const
 {
     return m_wizard;
@@ -82,8 +116,10 @@ void ProgressPage::runInstall()
     w->installIdle = false;
     const bool completed = w->doInstall();
     if (completed) {
-        // The folders now hold the installed content and must outlive the wizard.
-        w->createdDirs.clear();
+        // The folders the install went into must outlive the wizard; those
+        // made for a destination the user then abandoned (Back, another
+        // name) stay listed, and go with the wizard where they are empty.
+        w->createdDirs = foldersOutside(w->createdDirs, w->destinationDir);
         w->installIdle = true;
         w->destinationPage->addInstallPath();
         return;
@@ -108,7 +144,9 @@ void ProgressPage::runInstall()
     w->addLogEntry(tr("Aborted."));
 
     setTitle(tr("Installation was incomplete"));
-    setSubTitle(tr("Press Quit button to exit setup."));
+    // In a multi-folder run Quit closes only this package's window.
+    setSubTitle(w->morePackagesFollow() ? tr("Press Quit button to go on with the remaining packages.")
+                                        : tr("Press Quit button to exit setup."));
     w->setButtonText(QWizard::CancelButton, tr("&Quit"));
     w->button(QWizard::CancelButton)->setEnabled(true);
     w->button(QWizard::FinishButton)->setEnabled(false);
@@ -128,7 +166,8 @@ void ProgressPage::finishInstall()
     w->button(QWizard::FinishButton)->setEnabled(true);
     w->button(QWizard::BackButton)->setEnabled(false);
     setTitle(tr("Installation completed!"));
-    setSubTitle(tr("Press Finish to exit setup."));
+    setSubTitle(w->morePackagesFollow() ? tr("Going on with the next package...")
+                                        : tr("Press Finish to exit setup."));
     if (w->quietLoad)
         QCoreApplication::exit(10);
 }

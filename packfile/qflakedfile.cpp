@@ -29,6 +29,12 @@ bool opensForWriting(QIODevice::OpenMode mode)
     return mode == QIODevice::WriteOnly || mode == (QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
+// The device has no meta-object, so lupdate finds its texts only through
+// QT_TRANSLATE_NOOP; tr() below looks them up in the same context.
+[[maybe_unused]] const char *const CannotWriteText = QT_TRANSLATE_NOOP("QFlakedFile", "Cannot write the compressed stream");
+[[maybe_unused]] const char *const CannotReadText = QT_TRANSLATE_NOOP("QFlakedFile", "Cannot read the compressed stream");
+[[maybe_unused]] const char *const DamagedText = QT_TRANSLATE_NOOP("QFlakedFile", "The compressed stream is damaged");
+
 [[maybe_unused]] QString tr(const char *text)
 {
     return QCoreApplication::translate("QFlakedFile", text);
@@ -64,7 +70,7 @@ void QFlakedFile::setFailure(QFileDevice::FileError error, const QString &messag
 void QFlakedFile::noteWriteFailure()
 {
     const QString why = m_inner.errorString();
-    setFailure(QFileDevice::WriteError, why.isEmpty() ? tr("Cannot write the compressed stream") : why);
+    setFailure(QFileDevice::WriteError, why.isEmpty() ? tr(CannotWriteText) : why);
 }
 
 void QFlakedFile::noteReadFailure()
@@ -73,7 +79,7 @@ void QFlakedFile::noteReadFailure()
         return;
     QString why = m_packedAhead ? m_packedAhead->errorString() : m_inner.errorString();
     if (why.isEmpty())
-        why = tr("Cannot read the compressed stream");
+        why = tr(CannotReadText);
     m_streamFailed = true;
     m_streamError = why;
 }
@@ -83,7 +89,7 @@ void QFlakedFile::noteDamage()
     if (m_streamFailed)
         return;
     m_streamFailed = true;
-    m_streamError = tr("The compressed stream is damaged");
+    m_streamError = tr(DamagedText);
 }
 
 template <typename Opener>
@@ -237,7 +243,7 @@ qint64 QFlakedFile::readData(char *data, qint64 maxlen)
         if (n < 0) {
             // Damage below is a failure of this device, never a plain end of data.
             const QString why = m_decodedAhead ? m_decodedAhead->errorString() : m_streamError;
-            setFailure(QFileDevice::ReadError, why.isEmpty() ? tr("The compressed stream is damaged") : why);
+            setFailure(QFileDevice::ReadError, why.isEmpty() ? tr(DamagedText) : why);
             return total > 0 ? total : -1;
         }
         return total;
@@ -283,20 +289,24 @@ qint64 QFlakedFile::writeData(const char *data, qint64 len)
     if (!encoder)
         return -1;
 
+    // Whole groups go to the encoder from one reused buffer; the 0 to 3 bytes
+    // of an unfinished group wait in m_pending for the next call.
+    m_samples.resize(size_t(EncodePiece) + 3);
+    int *samples = m_samples.data();
     for (qint64 done = 0; done < len;) {
+        const size_t held = m_pending.size();
+        std::copy(m_pending.begin(), m_pending.end(), samples);
         const qint64 piece = qMin(EncodePiece, len - done);
-        const size_t old = m_pending.size();
-        m_pending.resize(old + size_t(piece));
+        const auto *bytes = reinterpret_cast<const signed char *>(data + done);
         for (qint64 i = 0; i < piece; ++i)
-            m_pending[old + size_t(i)] = static_cast<signed char>(data[done + i]);
+            samples[held + size_t(i)] = bytes[i];
         done += piece;
 
-        const size_t whole = m_pending.size() / 4 * 4;
-        if (whole) {
-            if (!encoder->process_interleaved(m_pending.data(), uint32_t(whole / 4)))
-                noteWriteFailure();
-            m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(whole));
-        }
+        const size_t count = held + size_t(piece);
+        const size_t whole = count / 4 * 4;
+        if (whole && !encoder->process_interleaved(samples, uint32_t(whole / 4)))
+            noteWriteFailure();
+        m_pending.assign(samples + whole, samples + count);
     }
     return m_error == QFileDevice::NoError ? len : -1;
 }

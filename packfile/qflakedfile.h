@@ -78,6 +78,10 @@ public:
 
     QByteArray readAll();
 
+    // The deflate level of the packed layer for the next open for writing
+    // (see QPackedFile::setCompressionLevel).
+    void setCompressionLevel(int level) { m_inner.setCompressionLevel(level); }
+
 protected:
     qint64 readData(char *data, qint64 maxlen) override;
     qint64 writeData(const char *data, qint64 len) override;
@@ -103,6 +107,7 @@ private:
     std::deque<QByteArray> m_decoded;
     int m_readOffset = 0;
     std::vector<int> m_pending;
+    std::vector<int> m_samples;
 
     // Decoder side: the first damage or failure below the decoder. Once it is
     // set, nothing more is queued and the decoded stream fails after what was

@@ -14,9 +14,24 @@ bool opensForWriting(QIODevice::OpenMode mode)
     return mode == QIODevice::WriteOnly || mode == (QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
+// The device has no meta-object, so lupdate finds its texts only through
+// QT_TRANSLATE_NOOP; tr() below looks them up in the same context.
+[[maybe_unused]] const char *const CannotStartText = QT_TRANSLATE_NOOP("QPackedFile", "Cannot start the packed stream");
+[[maybe_unused]] const char *const CannotFinishText = QT_TRANSLATE_NOOP("QPackedFile", "Cannot finish the packed stream");
+[[maybe_unused]] const char *const DamagedText = QT_TRANSLATE_NOOP("QPackedFile", "The packed data is damaged");
+
 [[maybe_unused]] QString tr(const char *text)
 {
     return QCoreApplication::translate("QPackedFile", text);
+}
+
+// The codec's mode letters: "w9" by default; Huffman-only is level 1 with the
+// strategy letter, since zlib ignores the level for that strategy.
+QByteArray writeMode(int level)
+{
+    if (level == QPackedFile::HuffmanOnly)
+        return QByteArrayLiteral("w1h");
+    return "w" + QByteArray::number(qBound(0, level, 9));
 }
 
 } // namespace
@@ -58,10 +73,10 @@ bool QPackedFile::openWith(OpenMode mode, Opener opener)
         setErrorString(m_file.errorString());
         return false;
     }
-    if (!m_engine->open(opensForWriting(mode) ? "w9" : "r")) {
+    if (!m_engine->open(opensForWriting(mode) ? writeMode(m_level).constData() : "r")) {
         m_file.close();
         m_error = QFileDevice::OpenError;
-        setErrorString(tr("Cannot start the packed stream"));
+        setErrorString(tr(CannotStartText));
         return false;
     }
     if (m_engine->error() == QGZIO::IoError)
@@ -104,7 +119,7 @@ void QPackedFile::close()
     if (writing && result != QGZIO::Ok)
         setFailure(QFileDevice::WriteError,
                    m_file.error() != QFileDevice::NoError ? m_file.errorString()
-                                                          : tr("Cannot finish the packed stream"));
+                                                          : tr(CannotFinishText));
     m_file.close();
     if (writing && m_file.error() != QFileDevice::NoError)
         setFailure(QFileDevice::WriteError, m_file.errorString());
@@ -162,7 +177,7 @@ qint64 QPackedFile::readData(char *data, qint64 maxlen)
         if (m_engine->error() == QGZIO::IoError)
             setFailure(QFileDevice::ReadError, m_file.errorString());
         else
-            setFailure(QFileDevice::ReadError, tr("The packed data is damaged"));
+            setFailure(QFileDevice::ReadError, tr(DamagedText));
     }
     return -1;
 }

@@ -55,6 +55,13 @@ public:
 
     QByteArray readAll();
 
+    // How the next open for writing deflates: a level from 0 (stored blocks)
+    // to 9, or HuffmanOnly. Any of them is a raw-deflate stream that every
+    // reader inflates; they differ only in size and speed. 9 unless set.
+    static constexpr int HuffmanOnly = -2;
+    void setCompressionLevel(int level) { m_level = level; }
+    int compressionLevel() const { return m_level; }
+
 protected:
     qint64 readData(char *data, qint64 maxlen) override;
     qint64 writeData(const char *data, qint64 len) override;
@@ -70,6 +77,7 @@ private:
     QFile m_file;
     std::unique_ptr<QGZIO> m_engine;
     QFileDevice::FileError m_error = QFileDevice::NoError;
+    int m_level = 9;
 };
 
 #endif // QPACKEDFILE_H

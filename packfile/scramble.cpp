@@ -22,18 +22,6 @@ constexpr std::array<quint8, TableSize> makeTable()
 
 constexpr std::array<quint8, TableSize> theTable = makeTable();
 
-// swapNibbles(b) ^ t for every byte, as a 256-entry lookup: the hot loops then
-// do one table load and one XOR per byte.
-struct NibbleSwap
-{
-    quint8 v[256];
-    constexpr NibbleSwap() : v()
-    {
-        for (int i = 0; i < 256; ++i)
-            v[i] = swapNibbles(quint8(i));
-    }
-};
-constexpr NibbleSwap nibbles;
 
 } // namespace
 
@@ -42,27 +30,58 @@ const std::array<quint8, TableSize> &table()
     return theTable;
 }
 
-void scramblePhysical(char *data, qint64 len, quint64 offset)
+// Within a run the table index advances by one per byte, so the inner loops
+// are a plain XOR and nibble swap that the compiler vectorises. A run ends
+// where (offset >> 16) changes or the index wraps.
+namespace {
+template <typename Transform>
+void physicalRuns(char *data, qint64 len, quint64 offset, Transform transform)
 {
     auto *d = reinterpret_cast<quint8 *>(data);
-    for (qint64 i = 0; i < len; ++i)
-        d[i] = nibbles.v[d[i]] ^ theTable[physicalIndex(offset + quint64(i))];
+    while (len > 0) {
+        const quint32 low = quint32(offset) & 0xFFFF;
+        const quint32 index = physicalIndex(offset);
+        const qint64 run = qMin<qint64>(len, qMin(0x10000 - low, 0x10000 - index));
+        transform(d, theTable.data() + index, run);
+        d += run;
+        len -= run;
+        offset += quint64(run);
+    }
+}
+} // namespace
+
+void scramblePhysical(char *data, qint64 len, quint64 offset)
+{
+    physicalRuns(data, len, offset, [](quint8 *d, const quint8 *t, qint64 n) {
+        for (qint64 i = 0; i < n; ++i)
+            d[i] = quint8(((d[i] << 4) | (d[i] >> 4)) ^ t[i]);
+    });
 }
 
 void unscramblePhysical(char *data, qint64 len, quint64 offset)
 {
-    auto *d = reinterpret_cast<quint8 *>(data);
-    for (qint64 i = 0; i < len; ++i)
-        d[i] = nibbles.v[quint8(d[i] ^ theTable[physicalIndex(offset + quint64(i))])];
+    physicalRuns(data, len, offset, [](quint8 *d, const quint8 *t, qint64 n) {
+        for (qint64 i = 0; i < n; ++i) {
+            const quint8 x = quint8(d[i] ^ t[i]);
+            d[i] = quint8((x << 4) | (x >> 4));
+        }
+    });
 }
 
+// The installed rule's index runs on by one per byte and wraps at 64 KiB: in
+// each run the loop is a nibble swap and two XORs, which the compiler vectorises.
 void scrambleInstalled(char *data, qint64 len, quint64 position)
 {
     auto *d = reinterpret_cast<quint8 *>(data);
     quint32 idx = quint32((position + K) & 0xFFFF);
-    for (qint64 i = 0; i < len; ++i) {
-        d[i] = nibbles.v[d[i]] ^ theTable[idx] ^ M;
-        idx = (idx + 1) & 0xFFFF;
+    while (len > 0) {
+        const qint64 run = qMin<qint64>(len, 0x10000 - idx);
+        const quint8 *t = theTable.data() + idx;
+        for (qint64 i = 0; i < run; ++i)
+            d[i] = quint8(((d[i] << 4) | (d[i] >> 4)) ^ t[i] ^ M);
+        d += run;
+        len -= run;
+        idx = 0;
     }
 }
 
@@ -70,9 +89,16 @@ void unscrambleInstalled(char *data, qint64 len, quint64 position)
 {
     auto *d = reinterpret_cast<quint8 *>(data);
     quint32 idx = quint32((position + K) & 0xFFFF);
-    for (qint64 i = 0; i < len; ++i) {
-        d[i] = nibbles.v[quint8(d[i] ^ theTable[idx] ^ M)];
-        idx = (idx + 1) & 0xFFFF;
+    while (len > 0) {
+        const qint64 run = qMin<qint64>(len, 0x10000 - idx);
+        const quint8 *t = theTable.data() + idx;
+        for (qint64 i = 0; i < run; ++i) {
+            const quint8 x = quint8(d[i] ^ t[i] ^ M);
+            d[i] = quint8((x << 4) | (x >> 4));
+        }
+        d += run;
+        len -= run;
+        idx = 0;
     }
 }
 

@@ -1,6 +1,10 @@
 #include "dialogs.h"
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,25 +26,70 @@ static_assert(int(Normal) == int(QLineEdit::Normal) && int(NoEcho) == int(QLineE
               && int(PasswordEchoOnEdit) == int(QLineEdit::PasswordEchoOnEdit),
               "Dialogs::EchoMode must keep QLineEdit's values");
 
-QMessageBox::StandardButtons toQt(StandardButtons buttons)
-{
-    return QMessageBox::StandardButtons(int(buttons));
-}
-
-QMessageBox::StandardButton toQt(StandardButton button)
-{
-    return QMessageBox::StandardButton(int(button));
-}
-
 Responder &responder()
 {
     static Responder r;
     return r;
 }
 
+Observer &observer()
+{
+    static Observer o;
+    return o;
+}
+
+void observe(Kind kind, const QString &title, const QString &text)
+{
+    if (observer()) {
+        Call c;
+        c.kind = kind;
+        c.title = title;
+        c.text = text;
+        observer()(c);
+    }
+}
+
+struct WaitState
+{
+    Clock clock;
+    int depth = 0;
+    qint64 since = 0;
+    qint64 waited = 0;
+};
+
+WaitState &waitState()
+{
+    static WaitState s;
+    return s;
+}
+
+// Spans one call of this module: the time until the user answers. A dialog
+// opened while another waits (Stop pressed under a message) counts once.
+class Waiting
+{
+public:
+    Waiting()
+    {
+        WaitState &s = waitState();
+        if (s.depth++ == 0)
+            s.since = now();
+    }
+    ~Waiting()
+    {
+        WaitState &s = waitState();
+        if (--s.depth == 0)
+            s.waited += now() - s.since;
+    }
+    Waiting(const Waiting &) = delete;
+    Waiting &operator=(const Waiting &) = delete;
+};
+
 StandardButton messageBox(Kind kind, QWidget *parent, const QString &title, const QString &text,
                           StandardButtons buttons, StandardButton defaultButton)
 {
+    observe(kind, title, text);
+
+    const Waiting waiting;
     if (responder()) {
         Call c;
         c.kind = kind;
@@ -51,25 +100,84 @@ StandardButton messageBox(Kind kind, QWidget *parent, const QString &title, cons
         c.defaultButton = defaultButton;
         return responder()(c).button;
     }
-    QMessageBox::StandardButton answer;
-    switch (kind) {
-    case Kind::Critical:
-        answer = QMessageBox::critical(parent, title, text, toQt(buttons), toQt(defaultButton));
-        break;
-    case Kind::Warning:
-        answer = QMessageBox::warning(parent, title, text, toQt(buttons), toQt(defaultButton));
-        break;
-    case Kind::Question:
-        answer = QMessageBox::question(parent, title, text, toQt(buttons), toQt(defaultButton));
-        break;
-    default:
-        answer = QMessageBox::information(parent, title, text, toQt(buttons), toQt(defaultButton));
-        break;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (kind == Kind::Critical)
+        icon = QMessageBox::Critical;
+    else if (kind == Kind::Warning)
+        icon = QMessageBox::Warning;
+    else if (kind == Kind::Question)
+        icon = QMessageBox::Question;
+    // Built as QMessageBox's static functions build it, so that the buttons
+    // can be given access keys before it is shown.
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    auto *buttonBox = box.findChild<QDialogButtonBox *>();
+    const uint wanted = uint(int(buttons));
+    for (uint mask = QMessageBox::FirstButton; mask <= QMessageBox::LastButton; mask <<= 1) {
+        const uint which = wanted & mask;
+        if (!which)
+            continue;
+        QPushButton *button = box.addButton(QMessageBox::StandardButton(which));
+        if (box.defaultButton())
+            continue;
+        if ((defaultButton == NoButton && buttonBox
+             && buttonBox->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            || (defaultButton != NoButton && which == uint(defaultButton)))
+            box.setDefaultButton(button);
     }
-    return StandardButton(int(answer));
+    giveAccessKeys(box);
+    if (box.exec() == -1)
+        return Cancel;
+    return StandardButton(int(box.standardButton(box.clickedButton())));
 }
 
 } // namespace
+
+void setObserver(Observer o)
+{
+    observer() = std::move(o);
+}
+
+void setClock(Clock clock)
+{
+    waitState().clock = std::move(clock);
+}
+
+qint64 now()
+{
+    const WaitState &s = waitState();
+    if (s.clock)
+        return s.clock();
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+
+qint64 workTimeMs()
+{
+    return now() - waitedMs();
+}
+
+qint64 waitedMs()
+{
+    const WaitState &s = waitState();
+    return s.waited + (s.depth > 0 ? now() - s.since : 0);
+}
+
+void giveAccessKeys(QMessageBox &box)
+{
+    // Qt's own texts for these have none; Yes and No have theirs, Ok and
+    // Cancel answer to Enter and Esc.
+    static const struct { QMessageBox::StandardButton which; const char *text; } keyed[] = {
+        { QMessageBox::Retry, QT_TRANSLATE_NOOP("Dialogs", "&Retry") },
+        { QMessageBox::Abort, QT_TRANSLATE_NOOP("Dialogs", "&Abort") },
+        { QMessageBox::Ignore, QT_TRANSLATE_NOOP("Dialogs", "&Ignore") },
+    };
+    for (const auto &k : keyed) {
+        if (QAbstractButton *button = box.button(k.which))
+            button->setText(QCoreApplication::translate("Dialogs", k.text));
+    }
+}
 
 void setResponder(Responder r)
 {
@@ -108,6 +216,9 @@ StandardButton question(QWidget *parent, const QString &title, const QString &te
 QString getText(QWidget *parent, const QString &title, const QString &label,
                 EchoMode mode, const QString &text, bool *ok)
 {
+    observe(Kind::GetText, title, label);
+
+    const Waiting waiting;
     if (responder()) {
         Call c;
         c.kind = Kind::GetText;
@@ -126,6 +237,7 @@ QString getText(QWidget *parent, const QString &title, const QString &label,
 QString getItem(QWidget *parent, const QString &title, const QString &label,
                 const QStringList &items, int current, bool editable, bool *ok)
 {
+    const Waiting waiting;
     if (responder()) {
         Call c;
         c.kind = Kind::GetItem;
@@ -145,6 +257,7 @@ QString getItem(QWidget *parent, const QString &title, const QString &label,
 
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
 {
+    const Waiting waiting;
     if (responder()) {
         Call c;
         c.kind = Kind::GetExistingDirectory;
@@ -159,6 +272,7 @@ QString getExistingDirectory(QWidget *parent, const QString &caption, const QStr
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                         const QString &filter)
 {
+    const Waiting waiting;
     if (responder()) {
         Call c;
         c.kind = Kind::GetOpenFileName;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 
+class QMessageBox;
 class QWidget;
 
 // Every message box, input dialog and file dialog of the suite goes through
@@ -79,9 +80,29 @@ struct Answer
 
 using Responder = std::function<Answer(const Call &)>;
 
+// Every call of this module waits for the user. The time spent so far in
+// such calls is kept, so that work can be timed without it. Times are
+// monotonic milliseconds from the clock set here (tests put a fake one), by
+// default a steady system timer.
+using Clock = std::function<qint64()>;
+void setClock(Clock clock);
+qint64 now();
+qint64 waitedMs();
+// now() less waitedMs(): a clock that stands still while the user is asked.
+qint64 workTimeMs();
+
+// Gives the buttons of a message box that Qt leaves without one an access
+// key (Retry, Abort, Ignore); every message box shown here has them.
+void giveAccessKeys(QMessageBox &box);
+
 // Installs a responder for every later call; an empty function restores the real dialogs.
 void setResponder(Responder responder);
 bool hasResponder();
+
+// Sees every message box and text input before it is shown or answered (the
+// install log records them); it cannot change the answer.
+using Observer = std::function<void(const Call &)>;
+void setObserver(Observer observer);
 
 StandardButton critical(QWidget *parent, const QString &title, const QString &text,
                         StandardButtons buttons = Ok, StandardButton defaultButton = NoButton);

@@ -42,8 +42,23 @@ void setMachineRegistryFile(const QString &fileName);
 // that cannot be opened gives -1; otherwise the number of bytes read.
 qint64 readFileHead(const QString &path, char *buffer, qint64 size);
 
+// The per-user folder for Stowmaster's install log ("/" separators, not created):
+// the local application-data folder on Windows, the XDG data folder elsewhere.
+QString userLogFolder();
+
+// Called before the application object of a command-line run exists: such a
+// run shows no window, so it must not need a display (Unix: the offscreen
+// platform unless one was chosen), and its output must reach the console it
+// was started from (Windows: a GUI program has none of its own).
+void prepareCommandLineRun();
+
 // Brings a top-level window to the foreground.
 void bringToFront(QWidget *window);
+
+// Why the last call of this namespace that failed on this thread (an empty
+// special folder, a free space of -1, an unreadable registry value or file)
+// failed, in the system's own words; empty when it gave none.
+QString lastError();
 
 } // namespace Platform
 

@@ -14,6 +14,9 @@ qint64 systemFreeDiskSpace(const QString &path);
 // The file set by setMachineRegistryFile(); empty when none was set.
 QString &registryFile();
 QVariant iniRegistryValue(const QString &fileName, const QString &key, const QString &name);
+// Records the text lastError() returns; clearLastError() before each call that may fail.
+void setLastError(const QString &text);
+inline void clearLastError() { setLastError(QString()); }
 
 } // namespace Platform
 

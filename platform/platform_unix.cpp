@@ -41,8 +41,10 @@ qint64 systemFreeDiskSpace(const QString &path)
         p.truncate(slash);
     }
     QStorageInfo info(p);
-    if (!info.isValid())
+    if (!info.isValid()) {
+        setLastError(p + QStringLiteral(": the volume could not be examined"));
         return -1;
+    }
     return info.bytesAvailable();
 }
 
@@ -65,14 +67,17 @@ qint64 readFileHead(const QString &path, char *buffer, qint64 size)
     // O_NONBLOCK: opening a pipe must not wait for a writer. A folder opens,
     // but reading it fails with EISDIR.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0) {
+        setLastError(path + QStringLiteral(": ") + qt_error_string(errno));
         return -1;
+    }
     qint64 total = 0;
     while (total < size) {
         const ssize_t n = ::read(fd, buffer + total, size_t(size - total));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
+            setLastError(path + QStringLiteral(": ") + qt_error_string(errno));
             total = -1;
             break;
         }
@@ -82,6 +87,18 @@ qint64 readFileHead(const QString &path, char *buffer, qint64 size)
     }
     ::close(fd);
     return total;
+}
+
+QString userLogFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/" STOWKIT_ORGANIZATION);
+}
+
+void prepareCommandLineRun()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 void bringToFront(QWidget *window)

@@ -64,7 +64,7 @@ void setCustomFolderSystemWide(const QDir &d)
     // An existing setting wins; the given folder only fills an empty one.
     QString value;
     {
-        QSettings user(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), Stores::dirs());
+        Stores::UserStore user(Stores::dirs());
         value = user.value(Keys::customMatrixDir(), d.absolutePath()).toString();
         if (value.trimmed().isEmpty())
             value = d.absolutePath();
@@ -81,7 +81,7 @@ void setCustomFolder(const QDir &d)
         QDir().mkpath(d.absolutePath());
     if (!usableFolder(d))
         return;
-    QSettings user(QSettings::IniFormat, QSettings::UserScope, Stores::organization(), Stores::dirs());
+    Stores::UserStore user(Stores::dirs());
     user.setValue(Keys::customMatrixDir(), d.absolutePath());
 }
 
@@ -146,8 +146,7 @@ int shelfwardenMain(int &argc, char **argv)
     WScanTool tool(nullptr);
 
     {
-        QSettings frontend(QSettings::IniFormat, QSettings::UserScope, Stores::organization(),
-                           Stores::frontend());
+        Stores::UserStore frontend(Stores::frontend());
         if (!frontend.isWritable()) {
             Dialogs::information(nullptr, QCoreApplication::translate("WScanTool", "Information"),
                                  QCoreApplication::translate("WScanTool", "Administrator account is required to run Shelfwarden."));

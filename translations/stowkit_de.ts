@@ -26,7 +26,7 @@
     </message>
     <message>
         <source>&amp;Manage...</source>
-        <translation>Ver&amp;walten...</translation>
+        <translation>Verw&amp;alten...</translation>
     </message>
     <message>
         <source>New &amp;folder</source>
@@ -133,6 +133,10 @@ Bitte klicken Sie auf OK und geben Sie einen anderen Ordner an.</translation>
     <message>
         <source>Adding path to repository...</source>
         <translation>Pfad wird in die Inhaltsliste aufgenommen...</translation>
+    </message>
+    <message>
+        <source>Please enter the full path of the folder, not only its name.</source>
+        <translation>Bitte geben Sie den vollständigen Pfad des Ordners an, nicht nur seinen Namen.</translation>
     </message>
     <message>
         <source>Already installed:</source>
@@ -421,6 +425,16 @@ Mit den übrigen Paketen fortfahren?</translation>
         <translation>Die Installation ist abgeschlossen, einige Pakete wurden jedoch nicht installiert.</translation>
     </message>
     <message>
+        <source>(package %1 of %2)</source>
+        <translation>(Paket %1 von %2)</translation>
+    </message>
+    <message>
+        <source>Not installed:
+%1</source>
+        <translation>Nicht installiert:
+%1</translation>
+    </message>
+    <message>
         <source>The package description is inconsistent</source>
         <translation>Die Paketbeschreibung ist widersprüchlich</translation>
     </message>
@@ -455,6 +469,18 @@ Mit den übrigen Paketen fortfahren?</translation>
     <message>
         <source>%1 cannot be moved aside to keep it</source>
         <translation>%1 kann nicht zur Sicherung beiseitegelegt werden</translation>
+    </message>
+    <message>
+        <source>Cannot read installation package (file is corrupted?)</source>
+        <translation>Das Installationspaket kann nicht gelesen werden (Datei beschädigt?)</translation>
+    </message>
+    <message>
+        <source>This package cannot be installed.</source>
+        <translation>Dieses Paket kann nicht installiert werden.</translation>
+    </message>
+    <message>
+        <source>Package %1 was not installed.</source>
+        <translation>Paket %1 wurde nicht installiert.</translation>
     </message>
 </context>
 <context>
@@ -551,7 +577,15 @@ Mit den übrigen Paketen fortfahren?</translation>
     </message>
     <message>
         <source>Press Finish to exit setup.</source>
-        <translation>Klicken Sie auf Fertigstellen, um das Setup zu verlassen.</translation>
+        <translation>Klicken Sie auf Abschließen, um das Setup zu verlassen.</translation>
+    </message>
+    <message>
+        <source>Press Quit button to go on with the remaining packages.</source>
+        <translation>Klicken Sie auf Beenden, um mit den übrigen Paketen fortzufahren.</translation>
+    </message>
+    <message>
+        <source>Going on with the next package...</source>
+        <translation>Weiter mit dem nächsten Paket...</translation>
     </message>
     <message>
         <source>Restoring %1...</source>
@@ -857,4 +891,313 @@ Shelfwarden hat geänderte Speicherorte von Volumes gefunden.</translation>
 
 
 
+<context>
+    <name>QFlakedFile</name>
+    <message>
+        <source>Cannot write the compressed stream</source>
+        <translation>Der komprimierte Datenstrom kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Cannot read the compressed stream</source>
+        <translation>Der komprimierte Datenstrom kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The compressed stream is damaged</source>
+        <translation>Der komprimierte Datenstrom ist beschädigt</translation>
+    </message>
+</context>
+<context>
+    <name>QPackedFile</name>
+    <message>
+        <source>Cannot start the packed stream</source>
+        <translation>Der gepackte Datenstrom kann nicht begonnen werden</translation>
+    </message>
+    <message>
+        <source>Cannot finish the packed stream</source>
+        <translation>Der gepackte Datenstrom kann nicht abgeschlossen werden</translation>
+    </message>
+    <message>
+        <source>The packed data is damaged</source>
+        <translation>Die gepackten Daten sind beschädigt</translation>
+    </message>
+</context>
+<context>
+    <name>Dialogs</name>
+    <message>
+        <source>&amp;Retry</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>&amp;Abort</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Ignore</source>
+        <translation>&amp;Ignorieren</translation>
+    </message>
+</context>
+<context>
+    <name>InstallLog</name>
+    <message>
+        <source>Cannot write the log %1: %2</source>
+        <translation>Das Protokoll %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Critical message</source>
+        <translation>Fehlermeldung</translation>
+    </message>
+    <message>
+        <source>Destination: %1</source>
+        <translation>Ziel: %1</translation>
+    </message>
+    <message>
+        <source>Elapsed time: %1:%2:%3</source>
+        <translation>Benötigte Zeit: %1:%2:%3</translation>
+    </message>
+    <message>
+        <source>Input requested</source>
+        <translation>Eingabe verlangt</translation>
+    </message>
+    <message>
+        <source>Installing: %1</source>
+        <translation>Installation von: %1</translation>
+    </message>
+    <message>
+        <source>Media: %1</source>
+        <translation>Medium: %1</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Meldung</translation>
+    </message>
+    <message>
+        <source>Question</source>
+        <translation>Frage</translation>
+    </message>
+    <message>
+        <source>Result: installation cancelled; the files written are deleted</source>
+        <translation>Ergebnis: Installation abgebrochen; die geschriebenen Dateien werden gelöscht</translation>
+    </message>
+    <message>
+        <source>Result: installation completed</source>
+        <translation>Ergebnis: Installation abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Result: installation failed; the files written are deleted</source>
+        <translation>Ergebnis: Installation fehlgeschlagen; die geschriebenen Dateien werden gelöscht</translation>
+    </message>
+    <message>
+        <source>Stowmaster started: %1</source>
+        <translation>Stowmaster gestartet: %1</translation>
+    </message>
+    <message>
+        <source>Warning message</source>
+        <translation>Warnmeldung</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryVerifier</name>
+    <message>
+        <source>%1 files checked: %2 missing, %3 damaged, %4 extra.</source>
+        <translation>%1 Dateien geprüft: %2 fehlen, %3 beschädigt, %4 zusätzlich.</translation>
+    </message>
+    <message>
+        <source>%1 is a multi-folder index: point --media at the folder of one of its packages.</source>
+        <translation>%1 ist ein Index mehrerer Ordner: geben Sie mit --media den Ordner eines seiner Pakete an.</translation>
+    </message>
+    <message>
+        <source>Cannot replace %1.</source>
+        <translation>%1 kann nicht ersetzt werden.</translation>
+    </message>
+    <message>
+        <source>Damaged: %1 (first difference at byte %2)</source>
+        <translation>Beschädigt: %1 (erster Unterschied bei Byte %2)</translation>
+    </message>
+    <message>
+        <source>Extra: %1</source>
+        <translation>Zusätzlich: %1</translation>
+    </message>
+    <message>
+        <source>Folder: %1</source>
+        <translation>Ordner: %1</translation>
+    </message>
+    <message>
+        <source>Media: %1</source>
+        <translation>Medium: %1</translation>
+    </message>
+    <message>
+        <source>Missing: %1</source>
+        <translation>Fehlt: %1</translation>
+    </message>
+    <message>
+        <source>Nothing to repair.</source>
+        <translation>Nichts zu reparieren.</translation>
+    </message>
+    <message>
+        <source>Repair cancelled; nothing was changed.</source>
+        <translation>Reparatur abgebrochen; nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Repair failed.</source>
+        <translation>Reparatur fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Repaired %1 files.</source>
+        <translation>%1 Dateien repariert.</translation>
+    </message>
+    <message>
+        <source>Repaired: %1</source>
+        <translation>Repariert: %1</translation>
+    </message>
+    <message>
+        <source>Repairing %1 files...</source>
+        <translation>%1 Dateien werden repariert...</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>Der Ordner %1 existiert nicht.</translation>
+    </message>
+    <message>
+        <source>The package could not be read to its end; the files after this point were not checked.</source>
+        <translation>Das Paket konnte nicht bis zum Ende gelesen werden; die Dateien danach wurden nicht geprüft.</translation>
+    </message>
+    <message>
+        <source>Verification cancelled.</source>
+        <translation>Prüfung abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Verifying: %1</source>
+        <translation>Prüfung von: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SilentInstaller</name>
+    <message>
+        <source>%1 has an agreement text; read it in the wizard and accept it with --accept-agreement.</source>
+        <translation>%1 hat einen Lizenzvertrag; lesen Sie ihn im Assistenten und nehmen Sie ihn mit --accept-agreement an.</translation>
+    </message>
+    <message>
+        <source>%1 is not a sub-folder of this multi-folder package.</source>
+        <translation>%1 ist kein Unterordner dieses Pakets aus mehreren Ordnern.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Not enough free space; going on as --ignore-space asks.</source>
+        <translation>Nicht genug freier Speicherplatz; die Installation läuft wegen --ignore-space weiter.</translation>
+    </message>
+    <message>
+        <source>Package %1 (%2 of %3)</source>
+        <translation>Paket %1 (%2 von %3)</translation>
+    </message>
+    <message>
+        <source>Skipped %1: %2</source>
+        <translation>%1 übersprungen: %2</translation>
+    </message>
+    <message>
+        <source>Stop requested: the installation is rolled back.</source>
+        <translation>Abbruch verlangt: die Installation wird rückgängig gemacht.</translation>
+    </message>
+    <message>
+        <source>Use --ignore-space to install nevertheless.</source>
+        <translation>Mit --ignore-space wird trotzdem installiert.</translation>
+    </message>
+</context>
+<context>
+    <name>StowmasterCommandLine</name>
+    <message>
+        <source>--%1 can only be used with --silent.</source>
+        <translation>--%1 ist nur zusammen mit --silent möglich.</translation>
+    </message>
+    <message>
+        <source>--%1 may be given only once.</source>
+        <translation>--%1 darf nur einmal angegeben werden.</translation>
+    </message>
+    <message>
+        <source>--%1 needs --silent, --verify or --repair.</source>
+        <translation>--%1 braucht --silent, --verify oder --repair.</translation>
+    </message>
+    <message>
+        <source>--%1 needs a value.</source>
+        <translation>--%1 braucht einen Wert.</translation>
+    </message>
+    <message>
+        <source>--dir is required with --silent, --verify and --repair.</source>
+        <translation>--silent, --verify und --repair brauchen --dir.</translation>
+    </message>
+    <message>
+        <source>Exit codes: 0 success; 1 failed (rolled back) or, for --verify, differences found; 2 bad arguments or package; 3 cancelled (rolled back).</source>
+        <translation>Rückgabewerte: 0 Erfolg; 1 fehlgeschlagen (rückgängig gemacht) oder, bei --verify, Unterschiede gefunden; 2 ungültige Argumente oder ungültiges Paket; 3 abgebrochen (rückgängig gemacht).</translation>
+    </message>
+    <message>
+        <source>No package.info found at %1.</source>
+        <translation>Keine package.info unter %1 gefunden.</translation>
+    </message>
+    <message>
+        <source>Run stowmaster --help for the options.</source>
+        <translation>stowmaster --help zeigt die Optionen.</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>Unerwartetes Argument &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Usage: stowmaster [options]</source>
+        <translation>Aufruf: stowmaster [Optionen]</translation>
+    </message>
+    <message>
+        <source>Use only one of --silent, --verify and --repair.</source>
+        <translation>Nur eine der Optionen --silent, --verify und --repair ist möglich.</translation>
+    </message>
+    <message>
+        <source>Windows spellings: /SILENT, /DIR=PATH, /LOG=FILE, /?</source>
+        <translation>Windows-Schreibweisen: /SILENT, /DIR=PFAD, /LOG=DATEI, /?</translation>
+    </message>
+    <message>
+        <source>Without options the installation wizard starts.</source>
+        <translation>Ohne Optionen startet der Installationsassistent.</translation>
+    </message>
+    <message>
+        <source>accept the package&apos;s agreement text</source>
+        <translation>den Lizenzvertrag des Pakets annehmen</translation>
+    </message>
+    <message>
+        <source>append the install log to FILE instead of the default log</source>
+        <translation>das Installationsprotokoll an DATEI anhängen statt an das übliche Protokoll</translation>
+    </message>
+    <message>
+        <source>compare the library installed in --dir with the package; writes nothing</source>
+        <translation>die in --dir installierte Bibliothek mit dem Paket vergleichen; schreibt nichts</translation>
+    </message>
+    <message>
+        <source>destination folder; a new folder is created inside an existing one</source>
+        <translation>Zielordner; ein neuer Ordner wird in einem vorhandenen angelegt</translation>
+    </message>
+    <message>
+        <source>folder (or package.info) of the package; default: beside the program</source>
+        <translation>Ordner (oder package.info) des Pakets; sonst neben dem Programm</translation>
+    </message>
+    <message>
+        <source>install even when the destination has too little free space</source>
+        <translation>auch installieren, wenn das Ziel zu wenig freien Speicherplatz hat</translation>
+    </message>
+    <message>
+        <source>install without the wizard (needs --dir and, for a package with an agreement, --accept-agreement)</source>
+        <translation>ohne Assistenten installieren (braucht --dir und, bei einem Paket mit Lizenzvertrag, --accept-agreement)</translation>
+    </message>
+    <message>
+        <source>multi-folder package: install only this sub-folder (repeat, or separate names by commas)</source>
+        <translation>Paket aus mehreren Ordnern: nur diesen Unterordner installieren (wiederholbar, oder Namen durch Kommas trennen)</translation>
+    </message>
+    <message>
+        <source>rewrite the missing and damaged files of the library in --dir</source>
+        <translation>die fehlenden und beschädigten Dateien der Bibliothek in --dir neu schreiben</translation>
+    </message>
+    <message>
+        <source>show these options and exit</source>
+        <translation>diese Optionen zeigen und beenden</translation>
+    </message>
+</context>
 </TS>

@@ -48,4 +48,19 @@ inline QByteArray audioLike(qint64 size, quint32 seed = 7)
     return data;
 }
 
+// Deterministic bytes that do not compress (xorshift noise): a container
+// holding them is as large as its payload.
+inline QByteArray noiseLike(qint64 size, quint32 seed)
+{
+    QByteArray data(int(size), Qt::Uninitialized);
+    quint32 x = seed * 2654435761u + 7;
+    for (char &c : data) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x >> 24);
+    }
+    return data;
+}
+
 #endif // AUDIOLIKE_H

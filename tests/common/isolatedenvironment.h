@@ -29,6 +29,8 @@ public:
         qputenv("ALLUSERSPROFILE", QFile::encodeName(root + QStringLiteral("/allusers")));
         QFile::setPermissions(root + QStringLiteral("/runtime"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // Where XDG_CONFIG_HOME already puts it on Unix; Windows asks the shell instead.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root + QStringLiteral("/config"));
         QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, root + QStringLiteral("/system"));
         QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, root + QStringLiteral("/system"));
         Platform::setSpecialFolderOverride(Platform::SpecialFolder::CommonDocuments, root + QStringLiteral("/docs"));

@@ -114,6 +114,8 @@ private slots:
     void destinationCheck_data();
     void destinationCheck();
     void repeatedCheckCreatesOnce();
+    void abandonedFoldersRemoved_data();
+    void abandonedFoldersRemoved();
     void freeSpace_data();
     void freeSpace();
     void summary();
@@ -453,26 +455,40 @@ void tst_DestinationPage::sourceFolderRefused()
 void tst_DestinationPage::destinationCheck_data()
 {
     QTest::addColumn<bool>("existingChoice");
-    QTest::addColumn<QString>("entered");     // below the temporary folder; "<blank>" for spaces
+    QTest::addColumn<QString>("entered");     // below the temporary folder; "<blank>" for spaces,
+                                              // "<as is>..." for a text taken as it stands
     QTest::addColumn<QString>("message");     // empty: accepted
-    QTest::addColumn<bool>("created");        // a folder appears and is listed in createdDirs
+    QTest::addColumn<QStringList>("created"); // folders that appear, in createdDirs order
 
-    QTest::newRow("new folder in an existing one") << false << QStringLiteral("Lib/New") << QString() << true;
-    QTest::newRow("existing folder, new choice") << false << QStringLiteral("Lib") << QString() << false;
-    QTest::newRow("deleted content folder recreated") << true << QStringLiteral("Lib/Gone") << QString() << true;
-    QTest::newRow("missing parent, new choice")
-        << false << QStringLiteral("Missing/New")
-        << QStringLiteral("Folders can only be created inside existing folders.") << false;
+    const QString relative = QStringLiteral("Please enter the full path of the folder, not only its name.");
+    QTest::newRow("new folder in an existing one")
+        << false << QStringLiteral("Lib/New") << QString() << QStringList{ "Lib/New" };
+    QTest::newRow("existing folder, new choice") << false << QStringLiteral("Lib") << QString() << QStringList();
+    QTest::newRow("deleted content folder recreated")
+        << true << QStringLiteral("Lib/Gone") << QString() << QStringList{ "Lib/Gone" };
+    QTest::newRow("two missing levels, new choice")
+        << false << QStringLiteral("Company/New") << QString() << QStringList{ "Company", "Company/New" };
+    QTest::newRow("three missing levels below an existing one")
+        << false << QStringLiteral("Lib/A/B/C") << QString() << QStringList{ "Lib/A", "Lib/A/B", "Lib/A/B/C" };
     QTest::newRow("missing parent, existing choice")
-        << true << QStringLiteral("Missing/New") << QStringLiteral("This folder is not available.") << false;
+        << true << QStringLiteral("Missing/New") << QStringLiteral("This folder is not available.") << QStringList();
     QTest::newRow("trailing separator names no folder")
         << false << QStringLiteral("Lib/NotThere/")
-        << QStringLiteral("Folders can only be created inside existing folders.") << false;
+        << QStringLiteral("Folders can only be created inside existing folders.") << QStringList();
     QTest::newRow("a file in the way")
-        << false << QStringLiteral("Lib/file.txt") << QStringLiteral("Cannot create a new folder.") << false;
+        << false << QStringLiteral("Lib/file.txt") << QStringLiteral("Cannot create a new folder.") << QStringList();
+    QTest::newRow("a file in the way of a missing level")
+        << false << QStringLiteral("Lib/file.txt/Sub/New") << QStringLiteral("Cannot create a new folder.")
+        << QStringList();
     QTest::newRow("nothing entered")
         << false << QStringLiteral("<blank>")
-        << QStringLiteral("You have to browse to a folder before continuing.") << false;
+        << QStringLiteral("You have to browse to a folder before continuing.") << QStringList();
+    QTest::newRow("relative name, new choice")
+        << false << QStringLiteral("<as is>Meine Bibliothek") << relative << QStringList();
+    QTest::newRow("relative path, new choice")
+        << false << QStringLiteral("<as is>Libraries\\Meine Bibliothek") << relative << QStringList();
+    QTest::newRow("relative entry in the folder list")
+        << true << QStringLiteral("<as is>Meine Bibliothek") << relative << QStringList();
 }
 
 void tst_DestinationPage::destinationCheck()
@@ -480,12 +496,17 @@ void tst_DestinationPage::destinationCheck()
     QFETCH(bool, existingChoice);
     QFETCH(QString, entered);
     QFETCH(QString, message);
-    QFETCH(bool, created);
+    QFETCH(QStringList, created);
 
     QVERIFY(PackageFixture::writeFile(m_tmp->filePath(QStringLiteral("Lib/file.txt")), "x"));
-    const QString path = entered == QLatin1String("<blank>")
-                             ? QStringLiteral("   ")
-                             : QDir::toNativeSeparators(m_tmp->path() + QLatin1Char('/') + entered);
+    const QString asIs = QStringLiteral("<as is>");
+    QString path;
+    if (entered == QLatin1String("<blank>"))
+        path = QStringLiteral("   ");
+    else if (entered.startsWith(asIs))
+        path = entered.mid(asIs.size());
+    else
+        path = QDir::toNativeSeparators(m_tmp->path() + QLatin1Char('/') + entered);
     if (existingChoice)
         setValue(QStringLiteral("pxodirs_dwk"), QStringLiteral("bankdirs"), QStringList{ path });
     auto w = makeWizard();
@@ -498,9 +519,17 @@ void tst_DestinationPage::destinationCheck()
         page->leFolder->setText(path);
     }
 
+    // A relative name must not be made in whatever folder the program runs in.
+    QTemporaryDir workingDir;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workingDir.path()));
     ScriptedDialogs dialogs;
     QSignalSpy status(page, &DestinationPage::status);
-    QCOMPARE(page->validatePage(), message.isEmpty());
+    const bool passed = page->validatePage();
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(QDir(workingDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    QCOMPARE(passed, message.isEmpty());
     if (message.isEmpty()) {
         QVERIFY(dialogs.calls().isEmpty());
         QCOMPARE(status.count(), 1);
@@ -516,14 +545,17 @@ void tst_DestinationPage::destinationCheck()
         QCOMPARE(status.count(), 0);
         QVERIFY(!value(QStringLiteral("pxofrontend"), QStringLiteral("lastInstallDir")).isValid());
     }
-    QCOMPARE(w->createdDirs, created ? QStringList{ QFileInfo(path).canonicalFilePath() } : QStringList());
-    if (created)
-        QVERIFY(QFileInfo(path).isDir());
+    QStringList expected;
+    for (const QString &folder : qAsConst(created))
+        expected << QDir(m_tmp->path()).canonicalPath() + QLatin1Char('/') + folder;
+    QCOMPARE(w->createdDirs, expected);
+    for (const QString &folder : qAsConst(expected))
+        QVERIFY(QFileInfo(folder).isDir());
 
-    // A created folder goes again with a wizard that never installed.
+    // The created folders go again with a wizard that never installed.
     w.reset();
-    if (created)
-        QVERIFY(!QFileInfo::exists(path));
+    for (const QString &folder : qAsConst(expected))
+        QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
 }
 
 void tst_DestinationPage::repeatedCheckCreatesOnce()
@@ -536,6 +568,80 @@ void tst_DestinationPage::repeatedCheckCreatesOnce()
     QVERIFY(page->validatePage());
     QVERIFY(page->validatePage());
     QCOMPARE(w->createdDirs.size(), 1);
+}
+
+void tst_DestinationPage::abandonedFoldersRemoved_data()
+{
+    QTest::addColumn<QString>("first");     // below the temporary folder: chosen, then Back
+    QTest::addColumn<QString>("second");    // chosen next and installed into
+    QTest::addColumn<bool>("fillFirst");    // the user puts a file into the first meanwhile
+    QTest::addColumn<QStringList>("gone");  // removed when the wizard ends
+    QTest::addColumn<QStringList>("kept");
+
+    QTest::newRow("another name") << "First" << "Second" << false << QStringList{ "First" }
+                                  << QStringList{ "Second" };
+    QTest::newRow("a sibling below a new company folder")
+        << "Company/A" << "Company/B" << false << QStringList{ "Company/A" } << QStringList{ "Company", "Company/B" };
+    QTest::newRow("elsewhere after two new levels")
+        << "Company/A" << "Other" << false << QStringList{ "Company/A", "Company" } << QStringList{ "Other" };
+    QTest::newRow("the same folder again") << "Same" << "Same" << false << QStringList() << QStringList{ "Same" };
+    QTest::newRow("a folder inside the first")
+        << "Outer" << "Outer/Inner" << false << QStringList() << QStringList{ "Outer", "Outer/Inner" };
+    QTest::newRow("what the user put there stays")
+        << "Used" << "Second" << true << QStringList() << QStringList{ "Used/mine.txt", "Second" };
+}
+
+void tst_DestinationPage::abandonedFoldersRemoved()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, fillFirst);
+    QFETCH(QStringList, gone);
+    QFETCH(QStringList, kept);
+
+    const QString packageDir = m_tmp->filePath(QStringLiteral("Media/Piano"));
+    const QString error = PackageFixture::build(packageDir, QStringLiteral("Piano"),
+                                                { { QStringLiteral("Keys/piano.txt"), QByteArray(3000, 'p') } });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QFile info(packageDir + QLatin1String("/package.info"));
+    QVERIFY(info.open(QIODevice::ReadOnly));
+
+    const QString root = QDir(m_tmp->path()).canonicalPath() + QLatin1Char('/');
+    ScriptedDialogs dialogs;
+    auto w = std::make_unique<InstallerWizard>(nullptr);
+    w->quietLoad = true; // the completed install ends the event loop below
+    w->mediaDir = packageDir;
+    QVERIFY(w->loadPackage(info.readAll()));
+    w->licensePage->radioAccept->setChecked(true);
+    w->show();
+    w->next();
+    w->next();
+    QCOMPARE(w->currentId(), int(InstallerWizard::DestinationPageId));
+    w->destinationPage->radioNew->setChecked(true);
+    w->destinationPage->leFolder->setText(QDir::toNativeSeparators(root + first));
+    w->next();
+    QCOMPARE(w->currentId(), int(InstallerWizard::ReadyPageId));
+    if (fillFirst)
+        QVERIFY(PackageFixture::writeFile(root + first + QLatin1String("/mine.txt"), "mine"));
+    w->back();
+    w->destinationPage->leFolder->setText(QDir::toNativeSeparators(root + second));
+    w->next();
+    QCOMPARE(w->currentId(), int(InstallerWizard::ReadyPageId));
+    w->next();
+    QTimer guard; // a hung install fails the test instead of hanging it
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    guard.start(60000);
+    QCOMPARE(QApplication::exec(), 10);
+    QVERIFY2(dialogs.calls().isEmpty(), dialogs.calls().isEmpty() ? "" : qPrintable(dialogs.calls().at(0).text));
+    QVERIFY(QFileInfo::exists(root + second + QLatin1String("/Keys/piano.txt")));
+
+    w.reset();
+    for (const QString &folder : qAsConst(gone))
+        QVERIFY2(!QFileInfo::exists(root + folder), qPrintable(folder));
+    for (const QString &path : qAsConst(kept))
+        QVERIFY2(QFileInfo::exists(root + path), qPrintable(path));
+    QVERIFY(QFileInfo::exists(root + second + QLatin1String("/Keys/piano.txt")));
 }
 
 void tst_DestinationPage::freeSpace_data()

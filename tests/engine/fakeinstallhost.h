@@ -45,6 +45,9 @@ public:
     bool abortRequested() const override { return abort; }
     void setAbortRequested() override { abort = true; }
 
+    // As the wizard's: time in the dialog seam does not count.
+    qint64 workClockMs() const override { return Dialogs::workTimeMs(); }
+
     void processEvents() override
     {
         ++eventRuns;

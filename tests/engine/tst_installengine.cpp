@@ -80,6 +80,12 @@ QByteArray forgedHeader(quint32 length, const QByteArray &pathBytes, qint64 size
     return bytes;
 }
 
+QByteArray readFileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
 QByteArray installedContent(const QString &path)
 {
     return readInstalledFile(path);
@@ -120,6 +126,7 @@ public:
     {
         InstallEngine engine(job, record, host);
         engine.setContainerOpener(opener);
+        engine.setDecodingThreads(threads);
         return engine.run();
     }
 
@@ -134,7 +141,8 @@ public:
     InstallRecord record;
     FakeInstallHost host;
     ScriptedDialogs dialogs;
-    InstallEngine::ContainerOpener opener; // the engine's own: QFlakedFile
+    InstallEngine::ContainerOpener opener; // the engine's own: QFlakedFile or ParallelFlakedFile
+    int threads = 0;                       // decoding threads; 0 one per core
 };
 
 void compareCall(const Dialogs::Call &call, Dialogs::Kind kind, const QString &title, const QString &text,
@@ -171,6 +179,8 @@ private slots:
     void twoEntriesInOneContainer();
     void fileSpanningTwoDiscs();
     void emptyFiles();
+    void parallelWritesWhatSerialWrites_data();
+    void parallelWritesWhatSerialWrites();
     void backslashSeparatorsCreateFoldersOnce();
     void nextNumberedFolder_data();
     void nextNumberedFolder();
@@ -288,6 +298,148 @@ void tst_InstallEngine::emptyFiles()
     QCOMPARE(QFileInfo(p.dest + "/empty1.txt").size(), qint64(0));
     QCOMPARE(QFileInfo(p.dest + "/Dir/empty2.txt").size(), qint64(0));
     QCOMPARE(installedContent(p.dest + "/x.bin"), x);
+}
+
+void tst_InstallEngine::parallelWritesWhatSerialWrites_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("2 threads") << 2 << false;
+    QTest::newRow("5 threads") << 5 << false;
+    QTest::newRow("damaged container, 3 threads") << 3 << true;
+}
+
+// Decoding on several cores and ahead of the engine must not show: the same
+// files with the same bytes, the same log, records and prompts as the serial
+// reader, for files running across containers and discs, empty files, and a
+// container the engine finds only by asking.
+void tst_InstallEngine::parallelWritesWhatSerialWrites()
+{
+    QFETCH(int, threads);
+    QFETCH(bool, damaged);
+
+    // Each stream is larger than one run of frames the pool decodes at a time.
+    const QByteArray a = payload(1500000, 11);
+    const QByteArray b = payload(2500000, 12);
+    const QByteArray c = payload(700001, 13);
+    struct Piece
+    {
+        QByteArray bytes;
+        bool header;
+    };
+    auto file = [](const QString &path, const QByteArray &data) {
+        return QList<Piece>{ { ContainerWriter::entryHeader(path, data.size()), true }, { data, false } };
+    };
+    const QList<Piece> pieces = file(QStringLiteral("Samples\\a.bin"), a) + file(QStringLiteral("Samples/empty.txt"), {})
+                                + file(QStringLiteral("Samples/Deep/b.bin"), b) + file(QStringLiteral("c.bin"), c)
+                                + file(QStringLiteral("Samples/last.txt"), {});
+    // Containers cut at data counts that fall inside files; the last counts
+    // nothing and holds the empty file at the end.
+    struct Cut
+    {
+        const char *folder;
+        const char *disc;
+        qint64 data;
+    };
+    const Cut cuts[] = { { "DVD1", "Disc 1", 1000000 }, { "DVD1", "Disc 1", 1200000 }, { "DVD2", "Disc 2", 1300000 },
+                         { "Other", "Disc 3", 900000 }, { "Other", "Disc 3", 300001 }, { "Other", "Disc 3", 0 } };
+    auto build = [&](Package &p) {
+        int piece = 0;
+        qint64 offset = 0;
+        int k = 0;
+        for (const Cut &cut : cuts) {
+            QByteArray stream;
+            qint64 counted = 0;
+            while (piece < pieces.size()) {
+                const Piece &pc = pieces.at(piece);
+                if (pc.header) {
+                    // An entry starts only where the container still owes data, or in the last one.
+                    if (counted >= cut.data && cut.data > 0)
+                        break;
+                    stream += pc.bytes;
+                    ++piece;
+                    continue;
+                }
+                const qint64 take = qMin(pc.bytes.size() - offset, cut.data - counted);
+                stream += pc.bytes.mid(int(offset), int(take));
+                offset += take;
+                counted += take;
+                if (offset == pc.bytes.size()) {
+                    ++piece;
+                    offset = 0;
+                }
+                if (counted == cut.data && (cut.data > 0 || piece >= pieces.size()))
+                    break;
+            }
+            p.addContainer(QLatin1String(cut.folder), QStringLiteral("c%1.dat").arg(++k), QLatin1String(cut.disc),
+                           stream, counted);
+        }
+        QCOMPARE(piece, pieces.size());
+        if (damaged) {
+            QByteArray bytes = readFileBytes(p.containerPath(QStringLiteral("DVD2"), QStringLiteral("c3.dat")));
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x40);
+            QFile f(p.containerPath(QStringLiteral("DVD2"), QStringLiteral("c3.dat")));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        }
+        p.dialogs.answerWith([&p](const Dialogs::Call &) {
+            Dialogs::Answer answer;
+            answer.text = QDir::toNativeSeparators(p.media + "/Other");
+            answer.accepted = true;
+            return answer;
+        });
+    };
+    // One package at a time: the scripted dialogs answer for one package.
+    struct Result
+    {
+        bool ok = false;
+        QStringList log, installedFiles, createdDirs, contentDirs, prompts;
+        QMap<QString, QByteArray> files;
+    };
+    auto installWith = [&](int decodingThreads) {
+        Result r;
+        Package p;
+        p.threads = decodingThreads;
+        build(p);
+        r.ok = p.run();
+        auto relative = [&p](const QStringList &paths) {
+            QStringList out;
+            for (const QString &path : paths)
+                out.append(QString(path).replace(p.root, QStringLiteral("<root>")));
+            return out;
+        };
+        r.log = relative(p.host.log);
+        r.installedFiles = relative(p.record.installedFiles);
+        r.createdDirs = relative(p.record.createdDirs);
+        r.contentDirs = relative(p.record.contentDirs);
+        for (const Dialogs::Call &call : p.dialogs.calls())
+            r.prompts.append(relative({ call.title + QLatin1Char('|') + call.text + QLatin1Char('|') + call.value }));
+        for (const QString &path : p.record.installedFiles)
+            r.files.insert(QString(path).replace(p.root, QStringLiteral("<root>")), installedContent(path));
+        return r;
+    };
+    const Result serial = installWith(1);
+    const Result parallel = installWith(threads);
+
+    QCOMPARE(parallel.ok, serial.ok);
+    QCOMPARE(serial.ok, !damaged);
+    QCOMPARE(parallel.log, serial.log);
+    QCOMPARE(parallel.installedFiles, serial.installedFiles);
+    QCOMPARE(parallel.createdDirs, serial.createdDirs);
+    QCOMPARE(parallel.contentDirs, serial.contentDirs);
+    QCOMPARE(parallel.prompts, serial.prompts);
+    QCOMPARE(parallel.files.keys(), serial.files.keys());
+    for (const QString &name : serial.files.keys())
+        QVERIFY2(parallel.files.value(name) == serial.files.value(name), qPrintable(name));
+    if (!damaged) {
+        QCOMPARE(parallel.files.value("<root>/dest/Samples/a.bin"), a);
+        QCOMPARE(parallel.files.value("<root>/dest/Samples/Deep/b.bin"), b);
+        QCOMPARE(parallel.files.value("<root>/dest/c.bin"), c);
+        QCOMPARE(parallel.files.value("<root>/dest/Samples/empty.txt"), QByteArray());
+        QCOMPARE(parallel.files.value("<root>/dest/Samples/last.txt"), QByteArray());
+        QCOMPARE(parallel.installedFiles.size(), 5);
+        // The third disc is asked for once, when the engine reaches it.
+        QCOMPARE(parallel.prompts.size(), 1);
+    }
 }
 
 void tst_InstallEngine::backslashSeparatorsCreateFoldersOnce()

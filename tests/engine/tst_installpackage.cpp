@@ -2,6 +2,7 @@
 // from: the packer and the engine agree on entries, container boundaries,
 // empty files and disc folders.
 
+#include "audiolike.h"
 #include "fakeinstallhost.h"
 #include "installedfiles.h"
 #include "installengine.h"
@@ -20,15 +21,7 @@ namespace {
 // Noise: it does not compress, so physical sizes follow the payload.
 QByteArray content(int size, int seed)
 {
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 x = quint32(seed) * 747796405u + 1;
-    for (int i = 0; i < size; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        data[i] = char(x);
-    }
-    return data;
+    return noiseLike(size, quint32(seed));
 }
 
 bool writeFile(const QString &path, const QByteArray &data)

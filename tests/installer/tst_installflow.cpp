@@ -1,3 +1,4 @@
+#include "audiolike.h"
 #include "containerwriter.h"
 #include "destinationpage.h"
 #include "installedfiles.h"
@@ -28,15 +29,7 @@ namespace {
 
 QByteArray pattern(qint64 size, int seed)
 {
-    QByteArray data(int(size), Qt::Uninitialized);
-    quint32 x = 2463534242u + quint32(seed);
-    for (int i = 0; i < data.size(); ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        data[i] = char(x >> 24);
-    }
-    return data;
+    return noiseLike(size, quint32(seed));
 }
 
 void writeFile(const QString &path, const QByteArray &content)

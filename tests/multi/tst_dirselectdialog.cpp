@@ -126,8 +126,11 @@ void tst_DirSelectDialog::folderCheck_data()
     QTest::newRow("existing folder") << QStringLiteral("existing") << true << QString() << true;
     QTest::newRow("new folder, parent exists") << QStringLiteral("existing/new") << true
                                                << QString() << false;
-    QTest::newRow("new folder, parent missing") << QStringLiteral("missing/new") << false
-                                                << notWritable << false;
+    // The destination page makes every missing level, so the dialog lets them pass.
+    QTest::newRow("new folder, parent missing") << QStringLiteral("missing/new") << true
+                                                << QString() << false;
+    QTest::newRow("three missing levels") << QStringLiteral("missing/deeper/new") << true
+                                          << QString() << false;
     QTest::newRow("a file, not a folder") << QStringLiteral("file.txt") << false << notWritable
                                           << true;
     QTest::newRow("new folder below a file") << QStringLiteral("file.txt/new") << false
@@ -171,6 +174,7 @@ void tst_DirSelectDialog::folderCheck()
         QCOMPARE(d.folderEdit()->text(), QDir::toNativeSeparators(target));
     }
     QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("existing/new"))));
+    QVERIFY2(!QFileInfo::exists(tmp.filePath(QStringLiteral("missing"))), "tried-out levels are removed again");
     QVERIFY2(!QFileInfo::exists(tmp.filePath(QStringLiteral("existing/checkwrite.tmp"))),
              "the probe file is removed again");
 }
@@ -197,7 +201,7 @@ void tst_DirSelectDialog::browse_data()
     QTest::addColumn<int>("warnings");
     QTest::newRow("cancelled") << QString() << 0;
     QTest::newRow("writable folder") << QStringLiteral("chosen") << 0;
-    QTest::newRow("folder that cannot hold a file") << QStringLiteral("gone/chosen") << 1;
+    QTest::newRow("folder that cannot hold a file") << QStringLiteral("file.txt/chosen") << 1;
 }
 
 void tst_DirSelectDialog::browse()
@@ -207,6 +211,9 @@ void tst_DirSelectDialog::browse()
 
     QTemporaryDir tmp;
     QVERIFY(QDir(tmp.path()).mkdir(QStringLiteral("chosen")));
+    QFile file(tmp.filePath(QStringLiteral("file.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
     ScriptedDialogs dialogs;
     if (!answer.isEmpty())
         dialogs.answerText(tmp.filePath(answer));

@@ -47,12 +47,18 @@ public:
     QString progressCancelText;
     int wizardsQuit = 0;
     int wizardsShown = 0;
+    QStringList titles;      // of every wizard shown
+    QStringList quitTexts;   // the page's subtitle whenever a wizard is quit
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && qobject_cast<InstallerWizard *>(watched))
-            ++wizardsShown;
+        if (event->type() == QEvent::Show) {
+            if (auto *wizard = qobject_cast<InstallerWizard *>(watched)) {
+                ++wizardsShown;
+                titles << wizard->windowTitle();
+            }
+        }
         return false;
     }
 
@@ -102,6 +108,7 @@ private:
             if (wizard->currentId() == InstallerWizard::DestinationPageId
                 || (cancel->isEnabled() && cancel->text() == QLatin1String("&Quit"))) {
                 ++wizardsQuit;
+                quitTexts << wizard->currentPage()->subTitle();
                 cancel->click();
             }
         }
@@ -140,6 +147,8 @@ private slots:
     void install_data();
     void install();
     void destinationCreatedByFirstPackage();
+    void failedPackageSaysWhatFollows_data();
+    void failedPackageSaysWhatFollows();
     void missingPackageInfoAtInstallTime();
 
 private:
@@ -189,6 +198,14 @@ void tst_MultiInstall::makeEntry(const QString &root, const QString &name, const
     const QString error = PackageFixture::build(
         folder, name, { { name + QLatin1String(".txt"), name.toUtf8().repeated(100) } });
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    if (kind == QLatin1String("damaged")) {
+        // Loads and passes the destination check; the install itself fails.
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        for (const QString &file : files) {
+            if (file != QLatin1String("package.info"))
+                QVERIFY(PackageFixture::writeFile(folder + QLatin1Char('/') + file, QByteArray(64, 'x')));
+        }
+    }
     if (kind == QLatin1String("fail")) {
         // Needs more room than any disk has: the destination check stops it.
         QVERIFY(PackageFixture::rewrite(info, [](PackageDescription &p) {
@@ -344,20 +361,28 @@ void tst_MultiInstall::install_data()
         << QStringList()
         << QStringList{ "Setup|No packages were selected for installation.\n\n"
                         "Stowmaster is exiting ." } << 0;
+    // The closing message names every package that was not installed.
+    auto naming = [](const QString &outcome, const char *names) {
+        return outcome + QStringLiteral("\n\nNot installed:\n") + QLatin1String(names);
+    };
     QTest::newRow("one of one failing")
         << QStringList{ "Bad:fail" } << QStringList() << QList<int>() << QStringList()
-        << QStringList{ space, aborted } << 1;
+        << QStringList{ space, naming(aborted, "Bad") } << 1;
     QTest::newRow("last of three failing")
         << QStringList{ "One:good", "Two:good", "Bad:fail" } << QStringList() << QList<int>()
-        << QStringList{ "One", "Two" } << QStringList{ space, some } << 3;
+        << QStringList{ "One", "Two" } << QStringList{ space, naming(some, "Bad") } << 3;
     QTest::newRow("first of three failing, No")
         << QStringList{ "Bad:fail", "One:good", "Two:good" } << QStringList()
         << QList<int>{ Dialogs::Ok, Dialogs::No } << QStringList()
-        << QStringList{ space, notInstalled("Bad"), aborted } << 1;
+        << QStringList{ space, notInstalled("Bad"), naming(aborted, "Bad\nOne\nTwo") } << 1;
     QTest::newRow("first of three failing, Yes")
         << QStringList{ "Bad:fail", "One:good", "Two:good" } << QStringList()
         << QList<int>{ Dialogs::Ok, Dialogs::Yes } << QStringList{ "One", "Two" }
-        << QStringList{ space, notInstalled("Bad"), some } << 3;
+        << QStringList{ space, notInstalled("Bad"), naming(some, "Bad") } << 3;
+    QTest::newRow("two of three failing, Yes")
+        << QStringList{ "Bad:fail", "One:good", "Worse:fail" } << QStringList()
+        << QList<int>{ Dialogs::Ok, Dialogs::Yes, Dialogs::Ok } << QStringList{ "One" }
+        << QStringList{ space, notInstalled("Bad"), space, naming(some, "Bad\nWorse") } << 3;
 }
 
 void tst_MultiInstall::install()
@@ -400,6 +425,14 @@ void tst_MultiInstall::install()
 
     QVERIFY(driver.selectionShown);
     QCOMPARE(driver.wizardsShown, attempts);
+    // Each window says where in the run it stands.
+    const int selected = entries.size() - uncheck.size();
+    QCOMPARE(driver.titles.size(), attempts);
+    for (int i = 0; i < attempts; ++i) {
+        const QString place = QStringLiteral("(package %1 of %2)").arg(i + 1).arg(selected);
+        QCOMPARE(driver.titles.at(i).endsWith(place), selected > 1);
+        QCOMPARE(driver.titles.at(i).count(QStringLiteral("(package ")), selected > 1 ? 1 : 0);
+    }
     QStringList seen;
     for (const Dialogs::Call &c : dialogs.calls())
         seen << (c.title == notEnoughSpace ? notEnoughSpace : callText(c));
@@ -426,6 +459,59 @@ void tst_MultiInstall::install()
                                      .toStringList();
         QVERIFY2(dirs.contains(QDir(destination).canonicalPath()), qPrintable(dirs.join(',')));
     }
+}
+
+void tst_MultiInstall::failedPackageSaysWhatFollows_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("quitText");   // the failed package's page when the user quits it
+    QTest::addColumn<QString>("closing");
+
+    const QString some = QStringLiteral(
+        "Setup|Installation is finished, however some packages were not installed.\n\nNot installed:\nBad");
+    QTest::newRow("more packages follow")
+        << QStringList{ "Bad:damaged", "One:good" }
+        << QStringLiteral("Press Quit button to go on with the remaining packages.") << some;
+    QTest::newRow("the last package")
+        << QStringList{ "One:good", "Bad:damaged" } << QStringLiteral("Press Quit button to exit setup.") << some;
+}
+
+void tst_MultiInstall::failedPackageSaysWhatFollows()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, quitText);
+    QFETCH(QString, closing);
+
+    QTemporaryDir root;
+    QTemporaryDir target;
+    QByteArray index("\n");
+    for (const QString &e : entries) {
+        makeEntry(root.path(), e.section(QLatin1Char(':'), 0, 0), e.section(QLatin1Char(':'), 1));
+        index += e.section(QLatin1Char(':'), 0, 0).toUtf8() + "\n";
+    }
+    writeIndex(root.path(), "SUBDIR" + index);
+
+    ScriptedDialogs dialogs;
+    for (int i = 0; i < 8; ++i) {
+        dialogs.answerWith([](const Dialogs::Call &c) {
+            Dialogs::Answer a;
+            a.button = c.kind == Dialogs::Kind::Question ? Dialogs::Yes : Dialogs::Ok;
+            return a;
+        });
+    }
+    RunDriver driver;
+    driver.onSelection = [&](DirSelectDialog *d) {
+        d->folderEdit()->setText(target.path());
+        d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    };
+    runMultiFolderInstall(root.filePath(QStringLiteral("package.info")), index);
+
+    QCOMPARE(driver.wizardsShown, 2);
+    QCOMPARE(driver.quitTexts, QStringList{ quitText });
+    QVERIFY(!dialogs.calls().isEmpty());
+    QCOMPARE(callText(dialogs.calls().last()), closing);
+    QVERIFY(QFileInfo::exists(target.filePath(QStringLiteral("One.txt"))));
+    QVERIFY(!QFileInfo::exists(target.filePath(QStringLiteral("Bad.txt"))));
 }
 
 void tst_MultiInstall::destinationCreatedByFirstPackage()

@@ -54,6 +54,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void writeSplitDoesNotChangeTheFile();
+    void compressionLevels_data();
+    void compressionLevels();
     void exactBytes_data();
     void exactBytes();
     void readsStreamsMadeByPlainZlib_data();
@@ -156,6 +158,44 @@ void tst_PackedFile::writeSplitDoesNotChangeTheFile()
     QVERIFY(bytes.finish());
 
     QCOMPARE(readFile(path("bytes.pk")), readFile(path("whole.pk")));
+}
+
+void tst_PackedFile::compressionLevels_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("compresses");
+    QTest::newRow("stored") << 0 << false;
+    QTest::newRow("fastest") << 1 << true;
+    QTest::newRow("best") << 9 << true;
+    QTest::newRow("huffman only") << int(QPackedFile::HuffmanOnly) << true;
+}
+
+void tst_PackedFile::compressionLevels()
+{
+    QFETCH(int, level);
+    QFETCH(bool, compresses);
+
+    // Text over several of the codec's 16 KiB buffers and zlib's 64 KiB stored blocks.
+    QByteArray data;
+    for (int i = 0; data.size() < 200000; ++i)
+        data += "line " + QByteArray::number(i) + " of a compressible text\n";
+    for (int chunk : { 1000, int(data.size()) }) {
+        QPackedScrambledFile out(path("level.pk"));
+        out.setCompressionLevel(level);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(writeInChunks(out, data, chunk));
+        QVERIFY2(out.finish(), qPrintable(out.errorString()));
+        const qint64 physical = QFileInfo(path("level.pk")).size();
+        if (compresses)
+            QVERIFY2(physical < data.size() * 3 / 4, qPrintable(QString::number(physical)));
+        else
+            QVERIFY2(physical > data.size(), qPrintable(QString::number(physical)));
+
+        QPackedScrambledFile in(path("level.pk"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QVERIFY(in.readAll() == data);
+        QCOMPARE(in.error(), QFileDevice::NoError);
+    }
 }
 
 void tst_PackedFile::exactBytes_data()

@@ -65,6 +65,18 @@ void tst_Scramble::blockBoundariesDoNotMatter()
         Scramble::scrambleInstalled(pieces.data() + i, qMin(4999, pieces.size() - i), quint64(i));
     QCOMPARE(pieces, whole);
 
+    // The physical rule by hand for every byte of a stretch over several 64 KiB
+    // boundaries and the points where the table index wraps.
+    QByteArray physical(3 * 65536 + 100, 'y');
+    const quint64 start = 0x2FFFF - 50000;
+    Scramble::scramblePhysical(physical.data(), physical.size(), start);
+    for (int i = 0; i < physical.size(); ++i) {
+        const quint32 p = quint32(start + quint64(i));
+        const quint32 index = (p + ((p >> 16) ^ Scramble::C)) & 0xFFFF;
+        if (quint8(physical[i]) != quint8(Scramble::swapNibbles('y') ^ Scramble::table()[index]))
+            QFAIL(qPrintable(QStringLiteral("byte %1 of the physical scrambling").arg(i)));
+    }
+
     // The installed rule by hand for one byte: swap nibbles, table at P + K, mask.
     const quint8 expected = Scramble::swapNibbles('x') ^ Scramble::table()[(1234 + Scramble::K) & 0xFFFF] ^ Scramble::M;
     QCOMPARE(quint8(whole[1234]), expected);

@@ -26,15 +26,7 @@ QByteArray audio(int size, int seed)
 // Bytes that do not compress: the containers are as large as their payload.
 QByteArray noise(int size, int seed)
 {
-    QByteArray b(size, Qt::Uninitialized);
-    quint32 x = quint32(seed) * 2654435761u + 7;
-    for (int i = 0; i < size; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b[i] = char(x >> 24);
-    }
-    return b;
+    return noiseLike(size, quint32(seed));
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -142,7 +134,10 @@ class TestStowpack : public QObject
 private slots:
     void buildAndVerify_data();
     void buildAndVerify();
+    void parallelBuildIsIdentical_data();
     void parallelBuildIsIdentical();
+    void parseDeflateLevel_data();
+    void parseDeflateLevel();
     void buildErrors_data();
     void buildErrors();
     void interruptedBuildLeavesNothing();
@@ -288,8 +283,19 @@ void TestStowpack::buildAndVerify()
     QVERIFY(unpacked == files);
 }
 
+void TestStowpack::parallelBuildIsIdentical_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::newRow("default") << PackageOptions::DefaultDeflateLevel;
+    QTest::newRow("stored") << 0;
+    QTest::newRow("huffman") << int(QPackedFile::HuffmanOnly);
+    QTest::newRow("1") << 1;
+    QTest::newRow("9") << 9;
+}
+
 void TestStowpack::parallelBuildIsIdentical()
 {
+    QFETCH(int, level);
     QTemporaryDir tmp;
     FileMap files;
     for (int i = 0; i < 12; ++i)
@@ -302,6 +308,7 @@ void TestStowpack::parallelBuildIsIdentical()
         o.outputDir = tmp.filePath(QStringLiteral("out%1").arg(threads));
         o.containerLimit = 20000;
         o.threads = threads;
+        o.deflateLevel = level;
         PackageBuilder b(o);
         return b.build() ? o.outputDir : QString();
     };
@@ -313,6 +320,41 @@ void TestStowpack::parallelBuildIsIdentical()
     QCOMPARE(leftovers(many), names);
     for (const QString &name : names)
         QVERIFY2(readFile(one + QLatin1Char('/') + name) == readFile(many + QLatin1Char('/') + name), qPrintable(name));
+
+    // Every level is read back by the installer's devices.
+    FileMap unpacked;
+    QString why;
+    QVERIFY2(extract(one + QStringLiteral("/package.info"), &unpacked, &why), qPrintable(why));
+    QVERIFY(unpacked == files);
+}
+
+void TestStowpack::parseDeflateLevel_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("level");
+    QTest::newRow("stored") << "0" << true << 0;
+    QTest::newRow("best") << "9" << true << 9;
+    QTest::newRow("fast") << "fast" << true << 0;
+    QTest::newRow("huffman") << "Huffman" << true << int(QPackedFile::HuffmanOnly);
+    QTest::newRow("ten") << "10" << false << 0;
+    QTest::newRow("negative") << "-1" << false << 0;
+    QTest::newRow("plus sign") << "+5" << false << 0;
+    QTest::newRow("empty") << "" << false << 0;
+    QTest::newRow("word") << "best" << false << 0;
+}
+
+void TestStowpack::parseDeflateLevel()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(int, level);
+    int parsed = -100;
+    QCOMPARE(PackageBuilder::parseDeflateLevel(text, &parsed), valid);
+    if (valid)
+        QCOMPARE(parsed, level);
+    else
+        QCOMPARE(parsed, -100);
 }
 
 void TestStowpack::buildErrors_data()
@@ -624,6 +666,12 @@ void TestStowpack::commandLine_data()
     QTest::newRow("bad size") << QStringList{ QStringLiteral("build"), QStringLiteral("--container-size"), QStringLiteral("lots"),
                                               QStringLiteral("@src"), QStringLiteral("@tmp/o") }
                               << 2 << "" << "invalid container size";
+    QTest::newRow("bad deflate level") << QStringList{ QStringLiteral("build"), QStringLiteral("--deflate-level"), QStringLiteral("11"),
+                                                       QStringLiteral("@src"), QStringLiteral("@tmp/o") }
+                                       << 2 << "" << "invalid deflate level";
+    QTest::newRow("deflate level") << QStringList{ QStringLiteral("build"), QStringLiteral("--deflate-level"), QStringLiteral("9"),
+                                                   QStringLiteral("@src"), QStringLiteral("@tmp/o") }
+                                   << 0 << "into 1 containers" << "";
     QTest::newRow("source missing") << QStringList{ QStringLiteral("build"), QStringLiteral("@tmp/none"), QStringLiteral("@tmp/o") }
                                     << 2 << "" << "does not exist";
     QTest::newRow("build") << QStringList{ QStringLiteral("build"), QStringLiteral("-p"), QStringLiteral("Piano"),

@@ -32,6 +32,7 @@ bool ContainerWriter::open()
     if (m_fileName.isEmpty() || m_device)
         return m_device != nullptr;
     auto file = std::make_unique<QFlakedFile>(m_fileName);
+    file->setCompressionLevel(m_level);
     if (!file->open(QIODevice::WriteOnly)) {
         m_error = tr("Cannot create %1: %2").arg(QDir::toNativeSeparators(m_fileName), file->errorString());
         return false;

@@ -27,6 +27,8 @@ public:
 
     // Only for the file-name form; the device form is open from the start.
     bool open();
+    // The packed layer's deflate level (QPackedFile::setCompressionLevel), before open().
+    void setCompressionLevel(int level) { m_level = level; }
 
     bool writeEntryHeader(const QString &path, qint64 size);
     // The bytes of one entry header, for tests and tools that lay out a stream by hand.
@@ -53,6 +55,7 @@ private:
     QIODevice *m_device = nullptr;
     QDataStream m_stream;
     qint64 m_payload = 0;
+    int m_level = 9;
     QString m_error;
 };
 

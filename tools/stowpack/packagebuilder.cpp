@@ -2,6 +2,7 @@
 
 #include "containerwriter.h"
 #include "packageinspector.h"
+#include "qpackedfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,6 +61,25 @@ QString PackageBuilder::containerName(int index, int count)
 {
     const int width = qMax(3, int(QString::number(count).size()));
     return QStringLiteral("data%1.dat").arg(index + 1, width, 10, QLatin1Char('0'));
+}
+
+bool PackageBuilder::parseDeflateLevel(const QString &text, int *level)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("huffman")) {
+        *level = QPackedFile::HuffmanOnly;
+        return true;
+    }
+    if (t == QLatin1String("fast")) {
+        *level = 0;
+        return true;
+    }
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (!ok || n < 0 || n > 9 || t.size() != 1)
+        return false;
+    *level = n;
+    return true;
 }
 
 QString PackageBuilder::packageInfoFolder() const
@@ -233,6 +253,7 @@ bool PackageBuilder::writeContainer(int index, const QString &staging, QString *
     const ContainerPlan &plan = m_plans.at(index);
     const QString fileName = staging + QLatin1Char('/') + containerName(index, m_plans.size());
     ContainerWriter writer(fileName);
+    writer.setCompressionLevel(m_options.deflateLevel);
     if (!writer.open()) {
         *error = writer.errorString();
         return false;

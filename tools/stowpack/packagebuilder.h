@@ -25,6 +25,13 @@ struct PackageOptions
     QString discFolderPrefix = QStringLiteral("DVD");   // folders DVD1, DVD2, ...
     QString discNameTemplate;     // %1 = disc number; empty: the folder name, or "Disc %1"
     int threads = 0;              // 0: one per core
+    // Deflate level of the containers' packed layer, 0 to 9 or
+    // QPackedFile::HuffmanOnly (see PackageBuilder::parseDeflateLevel).
+    int deflateLevel = DefaultDeflateLevel;
+
+    // Stored blocks: deflating the FLAC stream saves about 1 % of the size and
+    // costs more time than the FLAC encoder itself (see bench_stowpack).
+    static constexpr int DefaultDeflateLevel = 0;
 };
 
 // Builds a whole package from a source folder: the containers (in parallel,
@@ -58,6 +65,8 @@ public:
     QStringList discFolders() const { return m_discFolders; }
 
     static QString containerName(int index, int count);
+    // "0" to "9", "huffman", or "fast" (0, stored blocks); false for anything else.
+    static bool parseDeflateLevel(const QString &text, int *level);
 
 private:
     bool fail(const QString &message);

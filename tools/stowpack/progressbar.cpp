@@ -1,14 +1,6 @@
 #include "progressbar.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define stowpack_isatty _isatty
-#define stowpack_fileno _fileno
-#else
-#include <unistd.h>
-#define stowpack_isatty isatty
-#define stowpack_fileno fileno
-#endif
+#include "console.h"
 
 ProgressBar::ProgressBar(FILE *stream, const QString &label, bool enabled)
     : m_stream(stream)
@@ -25,7 +17,7 @@ ProgressBar::~ProgressBar()
 
 bool ProgressBar::isTerminal(FILE *stream)
 {
-    return stowpack_isatty(stowpack_fileno(stream)) != 0;
+    return Platform::isTerminal(stream);
 }
 
 QString ProgressBar::formatBytes(qint64 bytes)

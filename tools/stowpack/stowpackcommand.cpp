@@ -157,8 +157,14 @@ int build(const QStringList &arguments, FILE *out, FILE *err, const std::atomic<
                                          "(default: the disc folder's name, or \"Disc %1\")."),
                                       tr("TEXT"));
     const QCommandLineOption jobs({ QStringLiteral("j"), QStringLiteral("jobs") }, tr("Containers built at once (default: one per core)."), tr("N"));
+    const QCommandLineOption deflateLevel(QStringLiteral("deflate-level"),
+                                          tr("Deflate level of the containers: 0 or fast (stored blocks, the default; "
+                                             "the quickest to build and to install), huffman, or 1 to 9 "
+                                             "(about 1 % smaller, several times slower to build)."),
+                                          tr("LEVEL"));
     const QCommandLineOption quiet({ QStringLiteral("q"), QStringLiteral("quiet") }, tr("No progress bar."));
-    p.addOptions({ title, product, agreement, format, type, containerSize, discCapacity, discFolder, discName, jobs, quiet });
+    p.addOptions({ title, product, agreement, format, type, containerSize, discCapacity, discFolder, discName, jobs,
+                   deflateLevel, quiet });
     const int parsed = parse(c, arguments, out, err, 2, 2);
     if (parsed >= 0)
         return parsed;
@@ -188,6 +194,8 @@ int build(const QStringList &arguments, FILE *out, FILE *err, const std::atomic<
         if (!ok || o.threads < 1 || o.threads > 1024)
             return usage(err, c.name, tr("invalid number of jobs \"%1\"").arg(p.value(jobs)));
     }
+    if (p.isSet(deflateLevel) && !PackageBuilder::parseDeflateLevel(p.value(deflateLevel), &o.deflateLevel))
+        return usage(err, c.name, tr("invalid deflate level \"%1\"").arg(p.value(deflateLevel)));
     if (p.isSet(agreement)) {
         QString error;
         if (!readAgreement(p.value(agreement), &o.agreementText, &error))

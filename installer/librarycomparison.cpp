@@ -1,0 +1,104 @@
+#include "librarycomparison.h"
+
+#include "scramble.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+// Compares each entry with the installed file while the package is decoded.
+class CompareHandler : public PackageWalk::Handler
+{
+public:
+    CompareHandler(const QString &destination, QList<LibraryComparison::Finding> *findings, QStringList *entries)
+        : m_destination(destination), m_findings(findings), m_entries(entries), m_installed(1024 * 1024, Qt::Uninitialized)
+    {
+    }
+
+    bool beginEntry(const QString &path, qint64 size) override
+    {
+        m_path = path;
+        m_size = size;
+        m_differs = false;
+        m_entries->append(path);
+        m_file = std::make_unique<QFile>(m_destination + QLatin1Char('/') + path);
+        if (!QFileInfo(m_file->fileName()).isFile() || !m_file->open(QIODevice::ReadOnly)) {
+            m_file.reset();
+            LibraryComparison::Finding f;
+            f.kind = LibraryComparison::Finding::Missing;
+            f.path = path;
+            m_findings->append(f);
+        }
+        return true;
+    }
+
+    bool entryData(char *data, qint64 size, qint64 offset) override
+    {
+        if (!m_file || m_differs)
+            return true;
+        Scramble::scrambleInstalled(data, size, quint64(offset));
+        if (m_installed.size() < size)
+            m_installed.resize(int(size));
+        qint64 got = 0;
+        while (got < size) {
+            const qint64 n = m_file->read(m_installed.data() + got, size - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        for (qint64 i = 0; i < got; ++i) {
+            if (data[i] != m_installed.at(int(i)))
+                return damaged(offset + i);
+        }
+        if (got < size)
+            return damaged(offset + got);
+        return true;
+    }
+
+    bool endEntry() override
+    {
+        if (m_file && !m_differs && m_file->size() != m_size)
+            damaged(m_size);
+        m_file.reset();
+        return true;
+    }
+
+private:
+    bool damaged(qint64 offset)
+    {
+        m_differs = true;
+        LibraryComparison::Finding f;
+        f.kind = LibraryComparison::Finding::Damaged;
+        f.path = m_path;
+        f.offset = offset;
+        m_findings->append(f);
+        return true;
+    }
+
+    QString m_destination;
+    QList<LibraryComparison::Finding> *m_findings;
+    QStringList *m_entries;
+    QByteArray m_installed;
+    std::unique_ptr<QFile> m_file;
+    QString m_path;
+    qint64 m_size = 0;
+    bool m_differs = false;
+};
+
+} // namespace
+
+LibraryComparison::LibraryComparison(const InstallJob &job, const QString &destination)
+    : m_walk(job), m_destination(destination)
+{
+}
+
+PackageWalk::Result LibraryComparison::run(const std::function<bool()> &cancelled)
+{
+    m_findings.clear();
+    m_entries.clear();
+    CompareHandler handler(m_destination, &m_findings, &m_entries);
+    return m_walk.run(handler, cancelled);
+}

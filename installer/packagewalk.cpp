@@ -1,0 +1,103 @@
+#include "packagewalk.h"
+
+#include "containerwalker.h"
+#include "qflakedfile.h"
+
+#include <QDir>
+
+#include <memory>
+
+namespace {
+
+constexpr qint64 BufferSize = 1024 * 1024;
+
+} // namespace
+
+PackageWalk::PackageWalk(const InstallJob &job)
+    : m_job(job)
+{
+}
+
+bool PackageWalk::findContainer(int index, QString *mediaFolder)
+{
+    const QString &container = m_job.containerFiles.at(index);
+    if (ContainerWalker::canOpenContainer(*mediaFolder + QLatin1Char('/') + container))
+        return true;
+    const QString next = ContainerWalker::nextNumberedFolder(*mediaFolder);
+    if (!next.isEmpty() && ContainerWalker::canOpenContainer(next + QLatin1Char('/') + container)) {
+        *mediaFolder = next;
+        return true;
+    }
+    m_error = tr("Please put %1 that contains %2 to the following location\nand press Ok to continue.")
+                  .arg(m_job.discNames.at(index), QDir::toNativeSeparators(container))
+              + QLatin1Char(' ') + QDir::toNativeSeparators(*mediaFolder);
+    return false;
+}
+
+// Drives the walker in the engine's order: a header whenever a container is
+// opened with no file running on from the one before, and after each file
+// that ends before its container does; each container read through its end.
+PackageWalk::Result PackageWalk::run(Handler &handler, const std::function<bool()> &cancelled)
+{
+    if (m_job.discNames.size() != m_job.containerFiles.size() || m_job.containerSizes.size() != m_job.containerFiles.size()) {
+        m_error = tr("File is invalid or corrupt.");
+        return Corrupt;
+    }
+    ContainerWalker walker(m_job.containerFiles, m_job.containerSizes);
+    QByteArray buffer(int(BufferSize), Qt::Uninitialized);
+    QString mediaFolder = m_job.mediaDir;
+    bool entryOpen = false;
+    qint64 offset = 0;
+    auto damaged = [&] {
+        m_error = walker.errorString();
+        return Corrupt;
+    };
+
+    while (!walker.finished()) {
+        if (!walker.hasContainer()) {
+            const int index = walker.nextContainer();
+            if (!findContainer(index, &mediaFolder))
+                return ContainerMissing;
+            const QString path = mediaFolder + QLatin1Char('/') + m_job.containerFiles.at(index);
+            if (m_containerStarted)
+                m_containerStarted(path, m_job.discNames.at(index));
+            auto device = std::make_unique<QFlakedFile>(path);
+            if (!device->open(QIODevice::ReadOnly)) {
+                m_error = tr("File is invalid or corrupt.") + QLatin1Char(' ') + QDir::toNativeSeparators(path);
+                return Corrupt;
+            }
+            walker.beginContainer(std::move(device), QDir::toNativeSeparators(path));
+        }
+        if (!entryOpen) {
+            ContainerWalker::Entry entry;
+            if (walker.readEntry(&entry) != ContainerWalker::Ok)
+                return damaged();
+            if (!handler.beginEntry(entry.path, entry.size))
+                return Stopped;
+            entryOpen = true;
+            offset = 0;
+        }
+        while (walker.entryRemaining() > 0 && walker.containerRemaining() > 0) {
+            const qint64 n = walker.readData(buffer.data(), BufferSize);
+            if (n <= 0)
+                return damaged();
+            if (!handler.entryData(buffer.data(), n, offset))
+                return Stopped;
+            offset += n;
+            if (cancelled && cancelled())
+                return Cancelled;
+        }
+        if (!walker.inEntry()) {
+            entryOpen = false;
+            if (!handler.endEntry())
+                return Stopped;
+        }
+        if (walker.hasContainer() && walker.containerRemaining() == 0 && walker.endContainer() != ContainerWalker::Ok)
+            return damaged();
+    }
+    if (entryOpen) {
+        m_error = tr("Cannot read installation package (file is corrupted?)");
+        return Corrupt;
+    }
+    return Completed;
+}

@@ -1,0 +1,314 @@
+// The suite end to end on Windows, under Wine (the x86_64 build, wine64), in a
+// Wine prefix of its own: stowpack.exe packs a small two-disc library, the
+// installer's unattended path installs it, the installed files unscramble to
+// the source again, and shelfwarden.exe -rescan finds the volumes, which are
+// then read back from the stores Windows keeps them in: the INI files of the
+// user's application-data folder, the registry and the all-users profile.
+
+#include "volumefixture.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString Destination = QStringLiteral("C:/Samples/Wine Library");
+
+// The plain content of a volume file: a header as the recogniser expects it,
+// then payload that FLAC cannot shrink much, so the package needs two discs.
+QByteArray volumeBytes(int seed, int size)
+{
+    QByteArray bytes = VolumeFixture::headerBytes();
+    quint32 x = 2463534242u + quint32(seed);
+    while (bytes.size() < size) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes.append(char(x >> 24));
+    }
+    return bytes;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Relative path -> content of every file below root.
+QMap<QString, QByteArray> tree(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(root).relativeFilePath(path), readFile(path));
+    }
+    return files;
+}
+
+} // namespace
+
+class tst_WindowsEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void packTwoDiscs();
+    void installUnattended();
+    void installedFilesUnscrambleToSource();
+    void rescanFindsVolumes();
+
+private:
+    int runWine(const QStringList &arguments, QString *output, int timeoutMs = 600000);
+    int run(const QString &program, const QStringList &arguments, QString *output)
+    {
+        return runWine(QStringList{QStringLiteral("C:\\StowKit\\") + program} + arguments, output);
+    }
+    QString driveC(const QString &path) const
+    {
+        return m_temp.filePath(QStringLiteral("prefix/drive_c/")) + path;
+    }
+    // The user's roaming application-data folder inside the prefix.
+    QString appData() const;
+    QString registryValue(const QString &key, const QString &name);
+
+    QTemporaryDir m_temp;
+    QString m_wine;
+    QProcessEnvironment m_environment;
+    QMap<QString, QByteArray> m_source;
+    QStringList m_volumes; // as the rescan lists them: absolute, "/" separators
+    bool m_prefixReady = false;
+};
+
+int tst_WindowsEndToEnd::runWine(const QStringList &arguments, QString *output, int timeoutMs)
+{
+    QProcess wine;
+    wine.setProcessEnvironment(m_environment);
+    wine.setProcessChannelMode(QProcess::MergedChannels);
+    wine.setWorkingDirectory(m_temp.filePath(QStringLiteral("prefix/drive_c")));
+    wine.start(m_wine, arguments);
+    if (!wine.waitForStarted()) {
+        *output = wine.errorString();
+        return -1;
+    }
+    const bool finished = wine.waitForFinished(timeoutMs);
+    if (!finished) {
+        wine.kill();
+        wine.waitForFinished();
+    }
+    *output = QString::fromLocal8Bit(wine.readAll());
+    if (!finished) {
+        output->append(QStringLiteral("\n(timed out)"));
+        return -1;
+    }
+    return wine.exitStatus() == QProcess::NormalExit ? wine.exitCode() : -1;
+}
+
+QString tst_WindowsEndToEnd::appData() const
+{
+    const QStringList users = QDir(driveC(QStringLiteral("users"))).entryList({QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &user : users) {
+        const QString candidate = driveC(QStringLiteral("users/%1/AppData/Roaming").arg(user));
+        if (user != QLatin1String("Public") && QFileInfo(candidate).isDir())
+            return candidate;
+    }
+    return QString();
+}
+
+// A REG_SZ value through Wine's own reg.exe, so it comes from the registry
+// the programs wrote, not from our reading of Wine's files.
+QString tst_WindowsEndToEnd::registryValue(const QString &key, const QString &name)
+{
+    QString output;
+    if (runWine({QStringLiteral("reg"), QStringLiteral("query"), key, QStringLiteral("/v"), name}, &output) != 0)
+        return QString();
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        const QString marker = QStringLiteral("REG_SZ");
+        const int at = trimmed.indexOf(marker);
+        if (trimmed.startsWith(name + QLatin1Char(' ')) && at > 0)
+            return trimmed.mid(at + marker.size()).trimmed();
+    }
+    return QString();
+}
+
+void tst_WindowsEndToEnd::initTestCase()
+{
+    const QString bin = QStringLiteral(STOWKIT_WINDOWS_BIN);
+    for (const char *program : {"stowpack.exe", "stowmaster.exe", "shelfwarden.exe", "unattendedinstall.exe"})
+        QVERIFY2(QFileInfo::exists(bin + QLatin1Char('/') + QLatin1String(program)),
+                 qPrintable(bin + QStringLiteral(" lacks ") + QLatin1String(program)));
+    m_wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
+    QVERIFY2(!m_wine.isEmpty(), "wine was not found: install the packages wine and wine64");
+    QVERIFY(m_temp.isValid());
+
+    const QString home = m_temp.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    m_environment = QProcessEnvironment::systemEnvironment();
+    m_environment.insert(QStringLiteral("WINEPREFIX"), m_temp.filePath(QStringLiteral("prefix")));
+    m_environment.insert(QStringLiteral("WINEARCH"), QStringLiteral("win64"));
+    m_environment.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    m_environment.insert(QStringLiteral("WINEDLLOVERRIDES"),
+                         QStringLiteral("mscoree,mshtml=;winemenubuilder.exe=d"));
+    m_environment.insert(QStringLiteral("HOME"), home);
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    m_environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_environment.remove(QStringLiteral("DISPLAY"));
+    m_environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+
+    QString output;
+    const int booted = runWine({QStringLiteral("wineboot"), QStringLiteral("--init")}, &output);
+    QVERIFY2(booted == 0, qPrintable(QStringLiteral("wineboot failed: ") + output));
+    m_prefixReady = true;
+    // Without drive Z: the programs reach nothing outside the prefix.
+    QFile::remove(m_temp.filePath(QStringLiteral("prefix/dosdevices/z:")));
+
+    // The programs with their DLLs and plugins, as the shipped folder holds them.
+    QDirIterator it(bin, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (file.endsWith(QLatin1String(".dll")) || QFileInfo(file).fileName() == QLatin1String("stowpack.exe")
+            || QFileInfo(file).fileName() == QLatin1String("stowmaster.exe")
+            || QFileInfo(file).fileName() == QLatin1String("shelfwarden.exe")
+            || QFileInfo(file).fileName() == QLatin1String("unattendedinstall.exe")) {
+            const QString target = driveC(QStringLiteral("StowKit/")) + QDir(bin).relativeFilePath(file);
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QVERIFY(QFile::copy(file, target));
+        }
+    }
+
+    // Four volumes in two folders, and a file that is not a volume.
+    const QList<QPair<QString, int>> volumes = {
+        {QStringLiteral("Grand Piano/Samples/piano-soft.vol"), 300000},
+        {QStringLiteral("Grand Piano/Samples/piano-loud.vol"), 260000},
+        {QStringLiteral("Grand Piano/Räume/hall.vol"), 240000},
+        {QStringLiteral("Strings/violins.vol"), 280000},
+    };
+    int seed = 1;
+    for (const auto &v : volumes) {
+        m_source.insert(v.first, volumeBytes(seed++, v.second));
+        m_volumes << Destination + QLatin1Char('/') + v.first;
+    }
+    m_source.insert(QStringLiteral("Grand Piano/readme.txt"), QByteArray("Not a volume.\r\n"));
+    for (auto it = m_source.constBegin(); it != m_source.constEnd(); ++it)
+        QVERIFY(writeFile(driveC(QStringLiteral("source/")) + it.key(), it.value()));
+    QVERIFY(writeFile(driveC(QStringLiteral("licence.txt")), "Use it well.\n"));
+    QVERIFY(QDir().mkpath(driveC(QStringLiteral("Samples"))));
+    m_volumes.sort();
+}
+
+void tst_WindowsEndToEnd::cleanupTestCase()
+{
+    if (!m_prefixReady)
+        return;
+    QProcess server;
+    server.setProcessEnvironment(m_environment);
+    server.start(QFileInfo(m_wine).absolutePath() + QStringLiteral("/wineserver"), {QStringLiteral("--kill")});
+    server.waitForFinished(30000);
+}
+
+void tst_WindowsEndToEnd::packTwoDiscs()
+{
+    QString output;
+    const int exitCode = run(QStringLiteral("stowpack.exe"),
+                             {QStringLiteral("build"), QStringLiteral("-q"),
+                              QStringLiteral("-t"), QStringLiteral("Wine Library"),
+                              QStringLiteral("-p"), QStringLiteral("Wine Library"),
+                              QStringLiteral("-a"), QStringLiteral("C:/licence.txt"),
+                              QStringLiteral("--container-size"), QStringLiteral("300K"),
+                              QStringLiteral("--disc-capacity"), QStringLiteral("700K"),
+                              QStringLiteral("--disc-name"), QStringLiteral("Wine Disc %1"),
+                              QStringLiteral("C:/source"), QStringLiteral("C:/media")},
+                             &output);
+    QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("exit code %1\n%2").arg(exitCode).arg(output)));
+    QVERIFY(QFileInfo::exists(driveC(QStringLiteral("media/DVD1/package.info"))));
+    QVERIFY2(QFileInfo(driveC(QStringLiteral("media/DVD2"))).isDir(), "the library did not span two discs");
+    QVERIFY(!QFileInfo::exists(driveC(QStringLiteral("media/DVD3"))));
+
+    QCOMPARE(run(QStringLiteral("stowpack.exe"), {QStringLiteral("verify"), QStringLiteral("C:/media/DVD1")}, &output), 0);
+}
+
+void tst_WindowsEndToEnd::installUnattended()
+{
+    QString output;
+    const int exitCode = run(QStringLiteral("unattendedinstall.exe"),
+                             {QStringLiteral("C:/media/DVD1/package.info"), Destination}, &output);
+    QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("exit code %1\n%2").arg(exitCode).arg(output)));
+    QVERIFY2(!output.contains(QLatin1String("dialog:")), qPrintable(output));
+
+    // Registered as a content folder, and the installer's own rescan listed the volumes.
+    QSettings dirs(appData() + QStringLiteral("/PXO/pxodirs_dwk.ini"), QSettings::IniFormat);
+    const QStringList bankdirs = dirs.value(QStringLiteral("bankdirs")).toStringList();
+    bool registered = false;
+    for (const QString &folder : bankdirs)
+        registered = registered || QDir::fromNativeSeparators(folder) == Destination;
+    QVERIFY2(registered, qPrintable(bankdirs.join(QLatin1Char('|'))));
+}
+
+void tst_WindowsEndToEnd::installedFilesUnscrambleToSource()
+{
+    const QMap<QString, QByteArray> installed = tree(driveC(QStringLiteral("Samples/Wine Library")));
+    QCOMPARE(installed.keys(), m_source.keys());
+    // Written scrambled: no installed file equals its source.
+    for (auto it = installed.constBegin(); it != installed.constEnd(); ++it)
+        QVERIFY2(it.value() != m_source.value(it.key()), qPrintable(it.key()));
+
+    QString output;
+    const int exitCode = run(QStringLiteral("stowpack.exe"),
+                             {QStringLiteral("unscramble"), Destination, QStringLiteral("C:/plain")}, &output);
+    QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("exit code %1\n%2").arg(exitCode).arg(output)));
+    const QMap<QString, QByteArray> plain = tree(driveC(QStringLiteral("plain")));
+    QCOMPARE(plain.keys(), m_source.keys());
+    for (auto it = plain.constBegin(); it != plain.constEnd(); ++it)
+        QVERIFY2(it.value() == m_source.value(it.key()), qPrintable(it.key()));
+}
+
+void tst_WindowsEndToEnd::rescanFindsVolumes()
+{
+    // Forget what the installer's rescan stored, so that what is read back
+    // below comes from Shelfwarden.
+    const QString iniFile = appData() + QStringLiteral("/PXO/pxodirs_dwk.ini");
+    {
+        QSettings dirs(iniFile, QSettings::IniFormat);
+        dirs.remove(QStringLiteral("volumes"));
+    }
+    QString output;
+    runWine({QStringLiteral("reg"), QStringLiteral("delete"), QStringLiteral("HKCU\\Software\\PXO\\pxodirs1"),
+             QStringLiteral("/v"), QStringLiteral("volumes"), QStringLiteral("/f")},
+            &output);
+    QVERIFY(registryValue(QStringLiteral("HKCU\\Software\\PXO\\pxodirs1"), QStringLiteral("volumes")).isEmpty());
+
+    const int exitCode = run(QStringLiteral("shelfwarden.exe"), {QStringLiteral("-rescan")}, &output);
+    QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("exit code %1\n%2").arg(exitCode).arg(output)));
+
+    // The user's INI store in the application-data folder.
+    QSettings dirs(iniFile, QSettings::IniFormat);
+    QStringList volumes = dirs.value(QStringLiteral("volumes")).toStringList();
+    volumes.sort();
+    QCOMPARE(volumes, m_volumes);
+
+    // The registry copy, in the legacy single-string encoding.
+    const QString legacy = registryValue(QStringLiteral("HKCU\\Software\\PXO\\pxodirs1"), QStringLiteral("volumes"));
+    QVERIFY2(legacy.endsWith(QLatin1String("^e")), qPrintable(legacy));
+    for (const QString &volume : qAsConst(m_volumes))
+        QVERIFY2(legacy.contains(volume + QLatin1String("^e")), qPrintable(legacy));
+
+    // The manager path file in the all-users profile: UTF-16LE, native separators, nothing else.
+    const QByteArray pathFile = readFile(driveC(QStringLiteral("ProgramData/.pxoscantool_dornwick_path")));
+    QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(pathFile.constData()), pathFile.size() / 2),
+             QStringLiteral("C:\\StowKit\\shelfwarden.exe"));
+}
+
+QTEST_GUILESS_MAIN(tst_WindowsEndToEnd)
+#include "tst_windowsendtoend.moc"
