@@ -4,7 +4,6 @@
 #include "parallelflakedfile.h"
 #include "qflakedfile.h"
 
-#include <QThread>
 
 #include <QDir>
 
