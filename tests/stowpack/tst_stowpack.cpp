@@ -696,7 +696,7 @@ void TestStowpack::commandLine_data()
                                        << 2 << "" << "invalid deflate level";
     QTest::newRow("deflate level") << QStringList{ QStringLiteral("build"), QStringLiteral("--deflate-level"), QStringLiteral("9"),
                                                    QStringLiteral("@src"), QStringLiteral("@tmp/o") }
-                                   << 0 << "into 1 containers" << "";
+                                   << 0 << "into 1 container on" << "";
     QTest::newRow("source missing") << QStringList{ QStringLiteral("build"), QStringLiteral("@tmp/none"), QStringLiteral("@tmp/o") }
                                     << 2 << "" << "does not exist";
     QTest::newRow("build") << QStringList{ QStringLiteral("build"), QStringLiteral("-p"), QStringLiteral("Piano"),

@@ -37,7 +37,7 @@ constexpr qint64 MaxContainerPayload = 2000000000;
 // A disc must hold package.info and at least a container of this payload.
 // Smaller containers cost more in opening, headers and disc prompts than they
 // carry, and split a library into countless containers and discs.
-constexpr qint64 MinUsefulContainer = 64 * 1024;
+constexpr qint64 MinUsefulContainer = 4 * 1024;
 
 // More containers than this make no sense for any medium: the installer
 // opens each one, and a disc prompt comes with every disc.
