@@ -1,5 +1,6 @@
 #include "silentinstaller.h"
 
+#include "contentsettings.h"
 #include "destinationcheck.h"
 #include "installengine.h"
 #include "installlog.h"
