@@ -138,12 +138,12 @@ void tst_ScriptedInstall::initTestCase()
     QVERIFY(m_translator.load(QStringLiteral(":/stowkit_de.qm")));
     QCoreApplication::installTranslator(&m_translator);
 
-    FileMap files{ { QStringLiteral("Piano/1.wav"), noise(30000, 1) },
-                   { QStringLiteral("Piano/2.wav"), noise(30000, 2) },
-                   { QStringLiteral("Piano/Release/3.wav"), noise(30000, 3) },
+    FileMap files{ { QStringLiteral("Piano/1.wav"), noise(100000, 1) },
+                   { QStringLiteral("Piano/2.wav"), noise(100000, 2) },
+                   { QStringLiteral("Piano/Release/3.wav"), noise(100000, 3) },
                    { QStringLiteral("Piano/Release/4.wav"), noise(5000, 4) },
                    { QStringLiteral("readme.txt"), QByteArray("Grand piano\n") } };
-    m_twoDisc = build(QStringLiteral("twodisc"), files, QStringLiteral("<p>Terms</p>"), 45000, 60000);
+    m_twoDisc = build(QStringLiteral("twodisc"), files, QStringLiteral("<p>Terms</p>"), 100000, 150000);
     QVERIFY(QFileInfo(m_twoDisc.output + QStringLiteral("/DVD2")).isDir());
 }
 
@@ -300,8 +300,10 @@ void tst_ScriptedInstall::missingSecondDisc()
                                QStringLiteral("--accept-agreement") });
     VERIFY_RUN(r, 1);
     // The message names the disc and the container; nothing was asked.
-    const int firstOnDisc2 = d.discNames.indexOf(d.discNames.last());
-    QVERIFY2(r.err.contains(d.discNames.last()) && r.err.contains(d.containerFiles.at(firstOnDisc2)), qPrintable(r.err));
+    int firstOnDisc2 = 0;
+    while (d.discNames.at(firstOnDisc2) == d.discNames.first())
+        ++firstOnDisc2;
+    QVERIFY2(r.err.contains(d.discNames.at(firstOnDisc2)) && r.err.contains(d.containerFiles.at(firstOnDisc2)), qPrintable(r.err));
     // Rolled back: the folder the run created is gone with everything in it.
     QVERIFY2(!QFileInfo::exists(dest), qPrintable(filesBelow(dest).join(QLatin1Char(','))));
     QVERIFY(contentFolders().isEmpty());
@@ -485,7 +487,7 @@ void tst_ScriptedInstall::verify()
     QCOMPARE(QFileInfo(dest + QStringLiteral("/Piano/1.wav")).lastModified(), before);
 
     // A file the package does not hold is reported, and alone does not fail.
-    const Package again = build(QStringLiteral("again"), m_twoDisc.files, QString(), 45000, 60000);
+    const Package again = build(QStringLiteral("again"), m_twoDisc.files, QString(), 100000, 150000);
     const QString clean = destination(QStringLiteral("Clean"));
     VERIFY_RUN(stowmaster({ QStringLiteral("--silent"), QStringLiteral("--dir"), clean, QStringLiteral("--media"), again.media }), 0);
     QVERIFY(writeFile(clean + QStringLiteral("/Piano/notes.txt"), "mine"));
