@@ -246,35 +246,6 @@ void DestinationPage::btnBrowse_clicked()
         leFolder->setText(QDir::toNativeSeparators(chosen));
 }
 
-bool DestinationPage::createMissingLevels(const QString &folder, QString *created)
-{
-    // The suggested folder may lie several levels below the nearest folder
-    // that exists (the company folder is made by the first install). Each
-    // level made here goes into createdDirs, so that the roll-back removes it.
-    created->clear();
-    QString existing = QDir::cleanPath(folder);
-    QStringList missing;
-    while (QFileInfo(existing).canonicalFilePath().isEmpty()) {
-        const int slash = existing.lastIndexOf(QLatin1Char('/'));
-        // Above "//server/share" there is no folder to create anything in.
-        if (slash < 0 || (existing.startsWith(QLatin1String("//")) && existing.count(QLatin1Char('/')) <= 3))
-            return true;
-        missing.prepend(existing.mid(slash + 1));
-        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
-        if (existing.endsWith(QLatin1Char(':')))
-            existing += QLatin1Char('/');
-    }
-    QString current = QFileInfo(existing).canonicalFilePath();
-    for (const QString &level : qAsConst(missing)) {
-        if (level.isEmpty() || !QDir(current).mkdir(level))
-            return false;
-        current = QFileInfo(current + QLatin1Char('/') + level).canonicalFilePath();
-        installer()->createdDirs.append(current);
-    }
-    *created = current;
-    return true;
-}
-
 bool DestinationPage::validatePage()
 {
     InstallerWizard *w = installer();

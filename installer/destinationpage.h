@@ -54,7 +54,6 @@ private:
     // Creates every missing folder of an absolute path and gives its
     // canonical path (empty when no part of the path exists); false when a
     // level cannot be made.
-    bool createMissingLevels(const QString &folder, QString *created);
 
     InstallerWizard *m_wizard;
     QString m_packageType;
