@@ -189,9 +189,11 @@ void tst_VolumeHeader::notRegularFilesAreNeverRead()
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(!isVolumeFile(folder));
 
+#ifdef Q_OS_UNIX
     const QString fifo = m_dir.filePath("pipe.vol");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QVERIFY(!isVolumeFile(fifo));
+#endif
 
     QVERIFY(!isVolumeFile(m_dir.filePath("missing.vol")));
     QVERIFY(!isVolumeFile(QString()));

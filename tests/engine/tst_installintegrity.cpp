@@ -25,7 +25,9 @@
 #include <QtTest>
 
 #include <csignal>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -350,7 +352,10 @@ void tst_InstallIntegrity::reinstallEndingEarly_data()
 {
     QTest::addColumn<QString>("ending");
     QTest::newRow("stopped mid-install") << "stop";
+#ifdef Q_OS_UNIX
+    // A file-size limit stands in for a full disk.
     QTest::newRow("disk full") << "full";
+#endif
     QTest::newRow("damaged second container") << "damaged";
 }
 
@@ -370,7 +375,9 @@ void tst_InstallIntegrity::reinstallEndingEarly()
 
     Package p = m_package;
     std::function<void(FakeInstallHost &)> setUp;
+#ifdef Q_OS_UNIX
     rlimit oldLimit{};
+#endif
     if (ending == QLatin1String("stop")) {
         // Stop, confirmed, once a good part of the data is written.
         setUp = [&](FakeInstallHost &host) {
@@ -379,6 +386,7 @@ void tst_InstallIntegrity::reinstallEndingEarly()
                     host.abort = true;
             };
         };
+#ifdef Q_OS_UNIX
     } else if (ending == QLatin1String("full")) {
         // Writes beyond 20000 bytes of one file fail, as on a full disk.
         signal(SIGXFSZ, SIG_IGN);
@@ -386,6 +394,7 @@ void tst_InstallIntegrity::reinstallEndingEarly()
         rlimit limit = oldLimit;
         limit.rlim_cur = 20000;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+#endif
     } else {
         const QString media = tmp.path() + QStringLiteral("/media");
         for (int i = 0; i < p.containers.size(); ++i) {
@@ -398,8 +407,10 @@ void tst_InstallIntegrity::reinstallEndingEarly()
     }
 
     const Outcome o = install(p, dest, setUp);
+#ifdef Q_OS_UNIX
     if (ending == QLatin1String("full"))
         setrlimit(RLIMIT_FSIZE, &oldLimit);
+#endif
 
     QVERIFY(!o.installed);
     if (ending == QLatin1String("full")) {

@@ -199,7 +199,9 @@ void tst_WScanTool::scanListsOnlyVolumes()
     plain.close();
 
     // Only regular files are read: a pipe would block an open for reading.
+#ifdef Q_OS_UNIX
     QVERIFY(::mkfifo(QFile::encodeName(content("lib/pipe.vol")).constData(), 0600) == 0);
+#endif
     // A link to a volume is a file like any other.
     QVERIFY(QFile::link(content("lib/b.vol"), content("lib/link.vol")));
     QVERIFY(QFile::link(content("nowhere.vol"), content("lib/dangling.vol")));
