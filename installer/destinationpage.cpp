@@ -203,7 +203,7 @@ void DestinationPage::reloadDirs()
             QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{5B0E9C31-7A42-4D6E-8F13-2C9A71D4E650}"),
             QStringLiteral("InstallLocation"));
         if (!appPath.isEmpty()) {
-            leFolder->setText(appPath);
+            leFolder->setText(QDir::toNativeSeparators(appPath));
         } else if (location.isValid()) {
             QString base = location.toString().trimmed();
             if (!base.endsWith(QLatin1Char('\\')))

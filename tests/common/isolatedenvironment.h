@@ -57,6 +57,10 @@ public:
     {
         QDir(configDir() + QStringLiteral("/PXO")).removeRecursively();
         QDir(systemDir() + QStringLiteral("/PXO")).removeRecursively();
+#ifdef Q_OS_WIN
+        // The user's native stores are the registry (a test's own Wine prefix).
+        QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\PXO"), QSettings::NativeFormat).remove(QString());
+#endif
     }
 
 private:

@@ -366,9 +366,24 @@ void tst_ContentSettings::migrateLeavesNativeStoresAlone()
         s.setValue(Keys::customMatrixDir(), "E:/Custom");
         s.setValue(Keys::volumes(), "^0");
     }
-    const QByteArray before = readFile(env.nativeFile(Stores::legacyDirs()));
+    // Read back through QSettings: the native store is the registry on Windows.
+    const auto snapshot = [] {
+        const QSettings s(QSettings::NativeFormat, QSettings::UserScope, Stores::organization(), Stores::legacyDirs());
+        QVariantMap values;
+        for (const QString &key : s.allKeys())
+            values.insert(key, s.value(key));
+        return values;
+    };
+    const QVariantMap before = snapshot();
+    QCOMPARE(before.size(), 2);
+#ifndef Q_OS_WIN
+    const QByteArray bytesBefore = readFile(env.nativeFile(Stores::legacyDirs()));
+#endif
     migrateSettings();
-    QCOMPARE(readFile(env.nativeFile(Stores::legacyDirs())), before);
+    QCOMPARE(snapshot(), before);
+#ifndef Q_OS_WIN
+    QCOMPARE(readFile(env.nativeFile(Stores::legacyDirs())), bytesBefore);
+#endif
     QVERIFY(!QFile::exists(env.iniFile(Stores::frontend())));
     QVERIFY(!QFile::exists(env.iniFile(Stores::presets())));
 }

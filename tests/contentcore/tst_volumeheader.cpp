@@ -111,7 +111,11 @@ void tst_VolumeHeader::recognition()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, volume);
-    const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace('/', '_'));
+    // The tag as a file name, without the characters Windows names cannot hold.
+    QString name = QString::fromLatin1(QTest::currentDataTag());
+    for (const QChar c : QStringLiteral("/\\\":*?<>|"))
+        name.replace(c, QLatin1Char('_'));
+    const QString path = m_dir.filePath(name);
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(content);
@@ -198,7 +202,9 @@ void tst_VolumeHeader::notRegularFilesAreNeverRead()
     QVERIFY(!isVolumeFile(m_dir.filePath("missing.vol")));
     QVERIFY(!isVolumeFile(QString()));
 
-    // A link to a volume is read through.
+#ifdef Q_OS_UNIX
+    // A link to a volume is read through. (Windows has shortcuts instead,
+    // which are files of their own.)
     const QString target = m_dir.filePath("target.vol");
     QFile f(target);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -206,6 +212,7 @@ void tst_VolumeHeader::notRegularFilesAreNeverRead()
     f.close();
     QVERIFY(QFile::link(target, m_dir.filePath("link.vol")));
     QVERIFY(isVolumeFile(m_dir.filePath("link.vol")));
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_VolumeHeader)

@@ -380,10 +380,13 @@ void tst_DestinationPage::browse_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("after");
+    // The list shows its folders, and the field a picked one, in the system's own form;
+    // what the user typed stays as typed.
+    const QString picked = QDir::toNativeSeparators(QStringLiteral("/picked"));
     QTest::newRow("starts at the typed folder") << QStringLiteral("/typed") << QStringLiteral("/picked")
-                                                << QStringLiteral("/typed") << QStringLiteral("/picked");
+                                                << QStringLiteral("/typed") << picked;
     QTest::newRow("starts at the listed folder") << QString() << QStringLiteral("/picked")
-                                                 << QStringLiteral("/listed") << QStringLiteral("/picked");
+                                                 << QDir::toNativeSeparators(QStringLiteral("/listed")) << picked;
     QTest::newRow("cancelled") << QStringLiteral("/typed") << QString() << QStringLiteral("/typed")
                                << QStringLiteral("/typed");
 }
@@ -408,7 +411,7 @@ void tst_DestinationPage::browse()
     QCOMPARE(dialogs.calls().at(0).title, QStringLiteral("Select a destination folder..."));
     QCOMPARE(dialogs.calls().at(0).value, start);
     QCOMPARE(dialogs.calls().at(0).parent, page);
-    QCOMPARE(page->leFolder->text(), QDir::toNativeSeparators(after));
+    QCOMPARE(page->leFolder->text(), after);
     QVERIFY(page->radioNew->isChecked());
 }
 

@@ -227,7 +227,7 @@ void tst_InstallEngine::twoEntriesInOneContainer()
     QCOMPARE(p.record.contentDirs, QStringList(p.dest + "/Sub"));
     QCOMPARE(p.host.log, QStringList({QStringLiteral("Processing data1.dat of Disc 1"),
                                       QStringLiteral("    Writing a.bin..."),
-                                      QStringLiteral("    Writing Sub/b.bin...")}));
+                                      "    Writing " + QDir::toNativeSeparators("Sub/b.bin") + "..."}));
     QVERIFY(p.dialogs.calls().isEmpty());
     QCOMPARE(p.host.beginRuns, 1);
     QCOMPARE(p.host.value, 1023);
@@ -274,7 +274,7 @@ void tst_InstallEngine::fileSpanningTwoDiscs()
     QCOMPARE(installedContent(p.dest + "/Big/big.bin"), big);
     QCOMPARE(installedContent(p.dest + "/tail.bin"), tail);
     QCOMPARE(p.host.log, QStringList({QStringLiteral("Processing c1.dat of Disc 1"),
-                                      QStringLiteral("    Writing Big/big.bin..."),
+                                      "    Writing " + QDir::toNativeSeparators("Big/big.bin") + "...",
                                       QStringLiteral("Processing c2.dat of Disc 2"),
                                       QStringLiteral("    Writing tail.bin...")}));
 }
@@ -404,7 +404,9 @@ void tst_InstallEngine::parallelWritesWhatSerialWrites()
         auto relative = [&p](const QStringList &paths) {
             QStringList out;
             for (const QString &path : paths)
-                out.append(QString(path).replace(p.root, QStringLiteral("<root>")));
+                out.append(QString(path)
+                               .replace(p.root, QStringLiteral("<root>"))
+                               .replace(QDir::toNativeSeparators(p.root), QStringLiteral("<root>")));
             return out;
         };
         r.log = relative(p.host.log);

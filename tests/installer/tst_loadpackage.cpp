@@ -235,8 +235,8 @@ void tst_LoadPackage::loadHandsValuesToPages()
     QCOMPARE(w.installedSizeMB, 1500);
     QCOMPARE(w.destinationPage->labelSpace->text(), QStringLiteral("At least 1.50 GB of free disk space is required"));
     QCOMPARE(w.destinationPage->comboDirs->count(), 2);
-    QCOMPARE(w.destinationPage->comboDirs->itemText(1), QStringLiteral("/lib/two"));
-    QCOMPARE(w.destinationPage->comboDirs->currentText(), QStringLiteral("/lib/one"));
+    QCOMPARE(w.destinationPage->comboDirs->itemText(1), QDir::toNativeSeparators(QStringLiteral("/lib/two")));
+    QCOMPARE(w.destinationPage->comboDirs->currentText(), QDir::toNativeSeparators(QStringLiteral("/lib/one")));
     QVERIFY(w.destinationPage->btnScantool->isEnabled());
 }
 

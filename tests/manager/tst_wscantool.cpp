@@ -187,6 +187,7 @@ void tst_WScanTool::scanListsOnlyVolumes()
 {
     using namespace VolumeFixture;
     mkdirs({QStringLiteral("lib/MFS1.03")});
+    const QString lib = content("lib");
     QVERIFY(writeVolume(content("lib/b.vol")));
     QVERIFY(writeVolume(content("lib/A.vol")));
     QVERIFY(writeVolume(content("lib/c"), Header(), 0)); // exactly 376 bytes
@@ -202,11 +203,15 @@ void tst_WScanTool::scanListsOnlyVolumes()
 #ifdef Q_OS_UNIX
     QVERIFY(::mkfifo(QFile::encodeName(content("lib/pipe.vol")).constData(), 0600) == 0);
 #endif
-    // A link to a volume is a file like any other.
+    QStringList expected{lib + "/A.vol", lib + "/b.vol", lib + "/c"};
+#ifdef Q_OS_UNIX
+    // A link to a volume is a file like any other. (Windows has shortcuts
+    // instead, which are files of their own that nothing reads through.)
     QVERIFY(QFile::link(content("lib/b.vol"), content("lib/link.vol")));
     QVERIFY(QFile::link(content("nowhere.vol"), content("lib/dangling.vol")));
+    expected << lib + "/link.vol";
+#endif
 
-    const QString lib = content("lib");
     storeValue(QStringLiteral("bankdirs"), QStringList{lib, lib + QStringLiteral("/.")});
     storeValue(QStringLiteral("preloadSizes"), QVariantHash{{lib, 4096}});
     {
@@ -217,7 +222,6 @@ void tst_WScanTool::scanListsOnlyVolumes()
         QVERIFY(w.btnRescan->isHidden());
         QVERIFY(dialogs.calls().isEmpty());
     }
-    const QStringList expected{lib + "/A.vol", lib + "/b.vol", lib + "/c", lib + "/link.vol"};
     QCOMPARE(storedValue("volumes").toStringList(), expected);
     // The scan's own reading agrees with the single-file test.
     for (const QString &name : QDir(lib).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
@@ -432,8 +436,10 @@ void tst_WScanTool::storeThatCannotBeWrittenIsReported()
 void tst_WScanTool::overlongFolderStringsAreDropped()
 {
     mkdirs({"one"});
-    const QString longest = "/" + QString(ContentFolders::MaxFolderLength - 1, 'y');
-    const QString overlong = "/" + QString(ContentFolders::MaxFolderLength, 'x');
+    // Below the root, so that they sort after the temporary folder on every system.
+    const QString root = QDir::rootPath();
+    const QString longest = root + QString(ContentFolders::MaxFolderLength - root.size(), 'y');
+    const QString overlong = root + QString(ContentFolders::MaxFolderLength + 1 - root.size(), 'x');
     storeValue("bankdirs", QStringList{overlong, content("one"), longest});
 
     ScriptedDialogs dialogs;
@@ -498,6 +504,9 @@ void tst_WScanTool::addDirRecursiveWalksDepthFirst()
 
 void tst_WScanTool::addDirRecursiveSurvivesLinkLoop()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Links to folders are shortcut files on Windows; no folder walk goes through them");
+#endif
     mkdirs({"top/sub", "elsewhere/inner"});
     QVERIFY(QFile::link(content("top"), content("top/sub/back-to-top")));
     QVERIFY(QFile::link(content("top/sub"), content("top/sub/itself")));

@@ -2,6 +2,12 @@
 
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+static const bool caseSensitiveNames = false;
+#else
+static const bool caseSensitiveNames = true;
+#endif
+
 class tst_MultiFolderEntries : public QObject
 {
     Q_OBJECT
@@ -17,8 +23,9 @@ void tst_MultiFolderEntries::entries_data()
     QTest::addColumn<QStringList>("expected");
 
     // The fixture folder holds: Zeta, alpha, Beta, beta, .hidden (folders), notes.txt (file).
-    const QStringList all = { QStringLiteral("Beta"), QStringLiteral("Zeta"),
-                              QStringLiteral("alpha"), QStringLiteral("beta") };
+    QStringList all = { QStringLiteral("Beta"), QStringLiteral("Zeta"), QStringLiteral("alpha") };
+    if (caseSensitiveNames)
+        all.append(QStringLiteral("beta"));
     QTest::newRow("star") << QByteArray("\n*") << all;
     QTest::newRow("star with blank lines and CR LF")
         << QByteArray("\r\n\r\n  *  \r\n\r\n") << all;
@@ -49,8 +56,12 @@ void tst_MultiFolderEntries::entries()
 
     QTemporaryDir root;
     QDir dir(root.path());
-    for (const char *name : { "Zeta", "alpha", "Beta", "beta", ".hidden" })
+    for (const char *name : { "Zeta", "alpha", "Beta", "beta", ".hidden" }) {
+        // Where names ignore case, "beta" is the folder "Beta" again.
+        if (!caseSensitiveNames && qstrcmp(name, "beta") == 0)
+            continue;
         QVERIFY(dir.mkdir(QLatin1String(name)));
+    }
     QFile file(dir.filePath(QStringLiteral("notes.txt")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();

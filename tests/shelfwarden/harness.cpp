@@ -67,6 +67,13 @@ int main(int argc, char **argv)
     }
     QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, root);
     QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, root);
+#ifdef Q_OS_WIN
+    // Windows asks the shell for the user's folder and ignores XDG_CONFIG_HOME;
+    // the user-scope INI stores go where the test looks for them on every system.
+    const QString userConfig = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!userConfig.isEmpty())
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userConfig);
+#endif
 
     Dialogs::setResponder([](const Dialogs::Call &c) {
         logLine(QStringLiteral("%1\t%2\t%3\t%4")

@@ -16,11 +16,33 @@ public:
         for (const char *sub : {"home", "config", "data", "cache", "runtime", "system", "allusers", "work"})
             QDir().mkpath(path(QLatin1String(sub)));
         QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#ifdef Q_OS_WIN
+        // The native stores are the registry of this test's own Wine prefix,
+        // shared by every run: each sandbox starts from none.
+        QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\PXO"), QSettings::NativeFormat).remove(QString());
+#endif
     }
 
     QString path(const QString &sub) const { return m_dir.path() + QLatin1Char('/') + sub; }
     QString userIni(const QString &app) const { return path("config/PXO/") + app + ".ini"; }
     QString userNative(const QString &app) const { return path("config/PXO/") + app + ".conf"; }
+    // A value of a user-scope native store: a file on Unix, the registry on Windows.
+    QVariant nativeValue(const QString &app, const QString &key) const
+    {
+#ifdef Q_OS_WIN
+        return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("PXO"), app).value(key);
+#else
+        return value(userNative(app), key);
+#endif
+    }
+    void setNative(const QString &app, const QString &key, const QVariant &v) const
+    {
+#ifdef Q_OS_WIN
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("PXO"), app).setValue(key, v);
+#else
+        set(userNative(app), key, v);
+#endif
+    }
     QString systemIni(const QString &app) const { return path("system/PXO/") + app + ".ini"; }
 
     struct Result
@@ -63,8 +85,15 @@ public:
             qWarning("%s", err.constData());
         else if (p.exitStatus() == QProcess::NormalExit)
             r.exitCode = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        const QByteArray out = p.readAllStandardOutput();
+#ifdef Q_OS_WIN
+        // Text-mode streams in the system's 8-bit code page there.
+        r.out = QString::fromLocal8Bit(out).remove(QLatin1Char('\r'));
+        r.err = QString::fromLocal8Bit(err).remove(QLatin1Char('\r'));
+#else
+        r.out = QString::fromUtf8(out);
         r.err = QString::fromUtf8(err);
+#endif
         QFile log(path("dialogs.log"));
         if (log.open(QIODevice::ReadOnly))
             r.log = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -175,7 +204,7 @@ void tst_Shelfwarden::addTwoFolders()
     QCOMPARE(box.list(box.systemIni(Stores::dirs()), "bankdirs"), (QStringList{b, a}));
     // The rescan ran, over the sorted list.
     QCOMPARE(box.list(dirsIni(box), "volumes"), (QStringList{a + "/sample.vol", b + "/sample.vol"}));
-    QCOMPARE(box.value(box.userNative(Stores::legacyDirs()), "volumes").toString(),
+    QCOMPARE(box.nativeValue(Stores::legacyDirs(), "volumes").toString(),
              encodeLegacyList({a + "/sample.vol", b + "/sample.vol"}));
 
     // Start-up records where the program lies, in both forms.
@@ -326,11 +355,11 @@ void tst_Shelfwarden::setFolderSys()
 void tst_Shelfwarden::migrate()
 {
     Sandbox box;
-    box.set(box.userNative(Stores::frontend()), "daemon", "C:/daemon.exe");
-    box.set(box.userNative(Stores::legacyDirs()), "customMatrixDir", "E:/Custom");
-    box.set(box.userNative(Stores::legacyDirs()), "bankdirs", QStringList{"C:/a", "C:/b"});
+    box.setNative(Stores::frontend(), "daemon", "C:/daemon.exe");
+    box.setNative(Stores::legacyDirs(), "customMatrixDir", "E:/Custom");
+    box.setNative(Stores::legacyDirs(), "bankdirs", QStringList{"C:/a", "C:/b"});
     box.set(box.userIni(Stores::legacyDirs()), "bankdirs", QStringList());
-    box.set(box.userNative(Stores::presets()), "scantoolPresets", "00000000");
+    box.setNative(Stores::presets(), "scantoolPresets", "00000000");
     box.set(box.userIni(Stores::presets()), "scantoolPresets", "0000000100");
 
     QCOMPARE(box.run({"/Migrate"}).exitCode, 0);
@@ -502,6 +531,10 @@ void tst_Shelfwarden::exitCodesAndMessages()
     QFETCH(QString, messageArg);
     QFETCH(QStringList, listed);
 
+#ifdef Q_OS_WIN
+    if (blocked == Stores::legacyDirs())
+        QSKIP("The native store is the registry here: no file can stand in its way");
+#endif
     Sandbox box;
     QMap<QString, QString> names{{"@A", box.contentFolder("A")},
                                  {"@B", box.contentFolder("B")},

@@ -175,7 +175,12 @@ void TestPackageLayout::sortedWalk()
         out.write(f == QLatin1String("a/empty") ? QByteArray() : f.toUtf8());
     }
     QVERIFY(QDir().mkpath(root + QStringLiteral("/nothing/inside")));
+#ifdef Q_OS_WIN
+    // A shortcut is what links to folders are there.
+    QVERIFY(QFile::link(root + QStringLiteral("/a"), root + QStringLiteral("/link-to-a.lnk")));
+#else
     QVERIFY(QFile::link(root + QStringLiteral("/a"), root + QStringLiteral("/link-to-a")));
+#endif
 
     QVector<SourceFile> found;
     QString error;

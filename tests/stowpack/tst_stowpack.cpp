@@ -435,6 +435,10 @@ void TestStowpack::buildErrors()
     }
     if (setup == QLatin1String("colon-name"))
         QVERIFY(writeFile(o.sourceDir + QStringLiteral("/sub/a:b.wav"), "x"));
+#ifdef Q_OS_WIN
+    if (setup == QLatin1String("bad-names") || setup == QLatin1String("backslash-name"))
+        QSKIP("Windows file names cannot hold these characters, so no source folder there has them");
+#endif
     if (setup == QLatin1String("bad-names")) {
         for (const char *name : { "a:b.wav", "c?d.wav", "e\x01.wav", "g\\h.wav" })
             QVERIFY(writeFile(o.sourceDir + QLatin1Char('/') + QString::fromLatin1(name), "x"));
@@ -490,6 +494,10 @@ void TestStowpack::interruptedBuildLeavesNothing()
 
 void TestStowpack::terminatedCommandLeavesNothing()
 {
+#ifdef Q_OS_WIN
+    QSKIP("QProcess::terminate() asks a program's windows to close; a console program has none, "
+          "and Ctrl-C reaches it only through the console it shares");
+#endif
     QTemporaryDir tmp;
     FileMap files;
     for (int i = 0; i < 6; ++i)

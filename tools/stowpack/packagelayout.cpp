@@ -25,9 +25,10 @@ bool walk(const QString &root, const QString &relative, QVector<SourceFile> *fil
     for (const QString &name : qAsConst(names)) {
         const QString rel = relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
         const QFileInfo info(root + QLatin1Char('/') + rel);
+        // Links to folders, and Windows shortcuts to them, are not content.
+        if (info.isSymLink() && QFileInfo(info.symLinkTarget()).isDir())
+            continue;
         if (info.isDir()) {
-            if (info.isSymLink())
-                continue;
             if (!walk(root, rel, files, error))
                 return false;
         } else if (info.isFile()) {

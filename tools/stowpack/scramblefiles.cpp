@@ -46,6 +46,9 @@ bool ScrambleFiles::transformFile(const QString &input, const QString &output, D
         }
         position += quint64(n);
     }
+    // Windows cannot replace a file that is still open, and in place the
+    // input is the file the commit replaces.
+    in.close();
     if (!out.commit()) {
         *error = tr("Cannot write %1: %2").arg(native(output), out.errorString());
         return false;
