@@ -1,6 +1,7 @@
 // The suite end to end on Windows, under Wine (the x86_64 build, wine64), in a
-// Wine prefix of its own: stowpack.exe packs a small two-disc library, the
-// installer's unattended path installs it, the installed files unscramble to
+// Wine prefix of its own: stowpack.exe packs a small two-disc library,
+// stowmaster.exe installs it from the command line (--silent), the installed
+// files unscramble to
 // the source again, and shelfwarden.exe -rescan finds the volumes, which are
 // then read back from the stores Windows keeps them in: the INI files of the
 // user's application-data folder, the registry and the all-users profile.
@@ -63,7 +64,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void packTwoDiscs();
-    void installUnattended();
+    void installSilently();
     void installedFilesUnscrambleToSource();
     void rescanFindsVolumes();
 
@@ -94,7 +95,9 @@ int tst_WindowsEndToEnd::runWine(const QStringList &arguments, QString *output, 
     QProcess wine;
     wine.setProcessEnvironment(m_environment);
     wine.setProcessChannelMode(QProcess::MergedChannels);
-    wine.setWorkingDirectory(m_temp.filePath(QStringLiteral("prefix/drive_c")));
+    // Drive C: once wineboot has made it.
+    const QString driveC = m_temp.filePath(QStringLiteral("prefix/drive_c"));
+    wine.setWorkingDirectory(QFileInfo(driveC).isDir() ? driveC : m_temp.path());
     wine.start(m_wine, arguments);
     if (!wine.waitForStarted()) {
         *output = wine.errorString();
@@ -125,18 +128,28 @@ QString tst_WindowsEndToEnd::appData() const
 }
 
 // A REG_SZ value through Wine's own reg.exe, so it comes from the registry
-// the programs wrote, not from our reading of Wine's files.
+// the programs wrote, not from our reading of Wine's files. Exported to a
+// file, which is UTF-16 whatever the console's code page.
 QString tst_WindowsEndToEnd::registryValue(const QString &key, const QString &name)
 {
+    const QString exported = driveC(QStringLiteral("registry-export.reg"));
+    QFile::remove(exported);
     QString output;
-    if (runWine({QStringLiteral("reg"), QStringLiteral("query"), key, QStringLiteral("/v"), name}, &output) != 0)
+    if (runWine({QStringLiteral("reg"), QStringLiteral("export"), key, QStringLiteral("C:\\registry-export.reg"),
+                 QStringLiteral("/y")},
+                &output) != 0)
         return QString();
-    for (const QString &line : output.split(QLatin1Char('\n'))) {
-        const QString trimmed = line.trimmed();
-        const QString marker = QStringLiteral("REG_SZ");
-        const int at = trimmed.indexOf(marker);
-        if (trimmed.startsWith(name + QLatin1Char(' ')) && at > 0)
-            return trimmed.mid(at + marker.size()).trimmed();
+    const QByteArray raw = readFile(exported);
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(raw.constData()), raw.size() / 2);
+    if (text.startsWith(QChar(0xfeff)))
+        text.remove(0, 1);
+    const QString start = QLatin1Char('"') + name + QStringLiteral("\"=\"");
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        QString value = line.trimmed();
+        if (!value.startsWith(start) || !value.endsWith(QLatin1Char('"')))
+            continue;
+        value = value.mid(start.size(), value.size() - start.size() - 1);
+        return value.replace(QStringLiteral("\\\""), QStringLiteral("\"")).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
     }
     return QString();
 }
@@ -144,7 +157,7 @@ QString tst_WindowsEndToEnd::registryValue(const QString &key, const QString &na
 void tst_WindowsEndToEnd::initTestCase()
 {
     const QString bin = QStringLiteral(STOWKIT_WINDOWS_BIN);
-    for (const char *program : {"stowpack.exe", "stowmaster.exe", "shelfwarden.exe", "unattendedinstall.exe"})
+    for (const char *program : {"stowpack.exe", "stowmaster.exe", "shelfwarden.exe"})
         QVERIFY2(QFileInfo::exists(bin + QLatin1Char('/') + QLatin1String(program)),
                  qPrintable(bin + QStringLiteral(" lacks ") + QLatin1String(program)));
     m_wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
@@ -163,7 +176,6 @@ void tst_WindowsEndToEnd::initTestCase()
     m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     m_environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_environment.remove(QStringLiteral("DISPLAY"));
     m_environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
 
@@ -171,6 +183,13 @@ void tst_WindowsEndToEnd::initTestCase()
     const int booted = runWine({QStringLiteral("wineboot"), QStringLiteral("--init")}, &output);
     QVERIFY2(booted == 0, qPrintable(QStringLiteral("wineboot failed: ") + output));
     m_prefixReady = true;
+    // Wine hands no QT_* variable to Windows programs; the prefix's own
+    // environment reaches every program started in it.
+    QVERIFY2(runWine({QStringLiteral("reg"), QStringLiteral("add"), QStringLiteral("HKCU\\Environment"),
+                      QStringLiteral("/v"), QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("/d"),
+                      QStringLiteral("offscreen"), QStringLiteral("/f")},
+                     &output) == 0,
+             qPrintable(output));
     // Without drive Z: the programs reach nothing outside the prefix.
     QFile::remove(m_temp.filePath(QStringLiteral("prefix/dosdevices/z:")));
 
@@ -180,8 +199,7 @@ void tst_WindowsEndToEnd::initTestCase()
         const QString file = it.next();
         if (file.endsWith(QLatin1String(".dll")) || QFileInfo(file).fileName() == QLatin1String("stowpack.exe")
             || QFileInfo(file).fileName() == QLatin1String("stowmaster.exe")
-            || QFileInfo(file).fileName() == QLatin1String("shelfwarden.exe")
-            || QFileInfo(file).fileName() == QLatin1String("unattendedinstall.exe")) {
+            || QFileInfo(file).fileName() == QLatin1String("shelfwarden.exe")) {
             const QString target = driveC(QStringLiteral("StowKit/")) + QDir(bin).relativeFilePath(file);
             QDir().mkpath(QFileInfo(target).absolutePath());
             QVERIFY(QFile::copy(file, target));
@@ -239,13 +257,19 @@ void tst_WindowsEndToEnd::packTwoDiscs()
     QCOMPARE(run(QStringLiteral("stowpack.exe"), {QStringLiteral("verify"), QStringLiteral("C:/media/DVD1")}, &output), 0);
 }
 
-void tst_WindowsEndToEnd::installUnattended()
+void tst_WindowsEndToEnd::installSilently()
 {
+    // The way a script installs it: Windows spellings and ours mixed, the
+    // second disc found beside the first.
     QString output;
-    const int exitCode = run(QStringLiteral("unattendedinstall.exe"),
-                             {QStringLiteral("C:/media/DVD1/package.info"), Destination}, &output);
-    QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("exit code %1\n%2").arg(exitCode).arg(output)));
-    QVERIFY2(!output.contains(QLatin1String("dialog:")), qPrintable(output));
+    const int exitCode = run(QStringLiteral("stowmaster.exe"),
+                             {QStringLiteral("/SILENT"), QStringLiteral("/DIR=") + QString(Destination).replace(QLatin1Char('/'), QLatin1Char('\\')),
+                              QStringLiteral("--accept-agreement"), QStringLiteral("--media"),
+                              QStringLiteral("C:\\media\\DVD1"), QStringLiteral("--log"), QStringLiteral("C:\\install.log")},
+                             &output);
+    const QString log = QString::fromUtf8(readFile(driveC(QStringLiteral("install.log"))));
+    QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("exit code %1\n%2\n%3").arg(exitCode).arg(output, log)));
+    QVERIFY2(log.contains(QLatin1String("Wine Library")), qPrintable(log));
 
     // Registered as a content folder, and the installer's own rescan listed the volumes.
     QSettings dirs(appData() + QStringLiteral("/PXO/pxodirs_dwk.ini"), QSettings::IniFormat);
