@@ -1,3 +1,4 @@
+#include "console.h"
 #include "contentsettings.h"
 #include "installlog.h"
 #include "platform.h"
@@ -25,21 +26,21 @@ int main(int argc, char **argv)
 
     StowmasterCommandLine options;
     if (!options.parse(QCoreApplication::arguments())) {
-        std::fprintf(stderr, "%s\n%s\n", options.errorText().toLocal8Bit().constData(),
-                     StowmasterCommandLine::tr("Run stowmaster --help for the options.").toLocal8Bit().constData());
+        Platform::writeText(stderr, options.errorText() + QLatin1Char('\n')
+                                        + StowmasterCommandLine::tr("Run stowmaster --help for the options.")
+                                        + QLatin1Char('\n'));
         return StowmasterCommandLine::BadArguments;
     }
     if (options.mode() == StowmasterCommandLine::Help) {
-        std::fputs(StowmasterCommandLine::helpText().toLocal8Bit().constData(), stdout);
-        std::fflush(stdout);
+        Platform::writeText(stdout, StowmasterCommandLine::helpText());
         return StowmasterCommandLine::Success;
     }
 
     const bool explicitLog = !options.logFile().isEmpty();
     InstallLog log(explicitLog ? options.logFile() : InstallLog::defaultPath());
     if (!log.isOpen() && options.mode() != StowmasterCommandLine::Wizard) {
-        std::fprintf(stderr, "%s\n", InstallLog::tr("Cannot write the log %1: %2")
-                                         .arg(log.fileName(), log.errorString()).toLocal8Bit().constData());
+        Platform::writeText(stderr, InstallLog::tr("Cannot write the log %1: %2")
+                                        .arg(log.fileName(), log.errorString()) + QLatin1Char('\n'));
         // A log the caller asked for is part of the job; the default one is not.
         if (explicitLog)
             return StowmasterCommandLine::BadArguments;

@@ -1,5 +1,6 @@
 #include "silenthost.h"
 
+#include "console.h"
 #include "installlog.h"
 
 #include <cstdio>
@@ -8,10 +9,7 @@ namespace {
 
 void printLine(FILE *stream, const QString &text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
+    Platform::writeText(stream, text + QLatin1Char('\n'));
 }
 
 } // namespace

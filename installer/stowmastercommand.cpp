@@ -1,5 +1,6 @@
 #include "stowmastercommand.h"
 
+#include "console.h"
 #include "installlog.h"
 #include "libraryverifier.h"
 #include "packagesource.h"
@@ -13,7 +14,7 @@
 int StowmasterCommand::run(const StowmasterCommandLine &options, InstallLog *log)
 {
     auto report = [log](const QString &text) {
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        Platform::writeText(stderr, text + QLatin1Char('\n'));
         if (log)
             log->write(text);
     };

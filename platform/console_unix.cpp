@@ -18,4 +18,11 @@ int terminalColumns(FILE *stream)
     return 0;
 }
 
+void writeText(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
 } // namespace Platform

@@ -1,5 +1,6 @@
 #include "shelfwarden.h"
 
+#include "console.h"
 #include "contentfolders.h"
 #include "contentsettings.h"
 #include "dialogs.h"
@@ -22,9 +23,7 @@ enum ExitCode { Done = 0, Failed = 1, Refused = 2 };
 
 void print(FILE *stream, const QString &text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    Platform::writeText(stream, text);
 }
 
 bool isHelpWord(const QString &word)

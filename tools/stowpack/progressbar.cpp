@@ -79,8 +79,7 @@ void ProgressBar::update(qint64 done, qint64 total)
     if (width < m_lastWidth)
         text += QString(qMin(m_lastWidth, terminalWidth(m_stream) - 1) - width, QLatin1Char(' '));
     m_lastWidth = width;
-    std::fprintf(m_stream, "\r%s", text.toLocal8Bit().constData());
-    std::fflush(m_stream);
+    Platform::writeText(m_stream, QLatin1Char('\r') + text);
     m_drawn = true;
 }
 
@@ -88,7 +87,6 @@ void ProgressBar::finish()
 {
     if (!m_drawn)
         return;
-    std::fprintf(m_stream, "\r%s\r", QString(m_lastWidth, QLatin1Char(' ')).toLocal8Bit().constData());
-    std::fflush(m_stream);
+    Platform::writeText(m_stream, QLatin1Char('\r') + QString(m_lastWidth, QLatin1Char(' ')) + QLatin1Char('\r'));
     m_drawn = false;
 }

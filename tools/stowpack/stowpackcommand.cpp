@@ -1,5 +1,6 @@
 #include "stowpackcommand.h"
 
+#include "console.h"
 #include "multifolderindex.h"
 #include "packagebuilder.h"
 #include "packageinspector.h"
@@ -23,9 +24,7 @@ QString native(const QString &path) { return QDir::toNativeSeparators(path); }
 
 void print(FILE *stream, const QString &text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    Platform::writeText(stream, text);
 }
 
 void println(FILE *stream, const QString &text) { print(stream, text + QLatin1Char('\n')); }
