@@ -100,6 +100,12 @@ void tst_LatchwellWine::initTestCase()
     const int booted = runWine({QStringLiteral("wineboot"), QStringLiteral("--init")}, &output, 300000);
     QVERIFY2(booted == 0, qPrintable(QStringLiteral("wineboot failed: ") + output));
     m_prefixReady = true;
+    // wineboot returns while the prefix's first start still runs its own
+    // programs; a program started meanwhile may not come up on a loaded machine.
+    QProcess settle;
+    settle.setProcessEnvironment(m_environment);
+    settle.start(QFileInfo(m_wine).absolutePath() + QStringLiteral("/wineserver"), {QStringLiteral("--wait")});
+    QVERIFY(settle.waitForFinished(300000));
 
     // A new prefix maps drive Z: to the filesystem root. Without it, nothing
     // Latchwell is asked to do can reach beyond the prefix.

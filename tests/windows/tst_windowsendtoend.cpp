@@ -183,6 +183,11 @@ void tst_WindowsEndToEnd::initTestCase()
     const int booted = runWine({QStringLiteral("wineboot"), QStringLiteral("--init")}, &output);
     QVERIFY2(booted == 0, qPrintable(QStringLiteral("wineboot failed: ") + output));
     m_prefixReady = true;
+    // wineboot returns while the prefix's first start still runs its own programs.
+    QProcess settle;
+    settle.setProcessEnvironment(m_environment);
+    settle.start(QFileInfo(m_wine).absolutePath() + QStringLiteral("/wineserver"), {QStringLiteral("--wait")});
+    QVERIFY(settle.waitForFinished(300000));
     // Wine hands no QT_* variable to Windows programs; the prefix's own
     // environment reaches every program started in it.
     QVERIFY2(runWine({QStringLiteral("reg"), QStringLiteral("add"), QStringLiteral("HKCU\\Environment"),
