@@ -16,23 +16,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// A store opened for one operation (user scope unless stated).
-class IniStore : public QSettings
-{
-public:
-    explicit IniStore(const QString &application, Scope scope = UserScope)
-        : QSettings(IniFormat, scope, Stores::organization(), application)
-    {
-        // Never the system copy in place of a key the user's store lacks.
-        if (scope == UserScope)
-            setFallbacksEnabled(false);
-    }
-};
-
-} // namespace
-
 void initContentDirsResources()
 {
     static const bool done = [] {
@@ -91,7 +74,7 @@ WScanTool::WScanTool(QWidget *parent)
     refreshList();
 
     {
-        IniStore store(Stores::dirs());
+        Stores::UserStore store(Stores::dirs());
         const QString customDefault = defaultCustomMatrixDir();
         const QString custom = store.value(Keys::customMatrixDir(), customDefault).toString();
         customDir->setText(custom.isEmpty() ? customDefault : QDir::toNativeSeparators(custom));
@@ -132,7 +115,7 @@ WScanTool::~WScanTool()
         rescan();
 
     {
-        IniStore store(Stores::dirs());
+        Stores::UserStore store(Stores::dirs());
         storeFolderField(store, customDir, initialCustomText, Keys::customMatrixDir(),
                          tr("Custom Data directory doesn't exist\nand therefore it will not be updated."),
                          QString());
@@ -295,7 +278,7 @@ void WScanTool::on_btnRescan_clicked()
 {
     if (m_folders.isScanning())
         return;
-    IniStore store(Stores::dirs());
+    Stores::UserStore store(Stores::dirs());
     QStringList before = Stores::readStringList(store, Keys::volumes());
     decodeLegacyList(before);
 
@@ -336,7 +319,7 @@ void WScanTool::on_btnAdd_clicked()
 {
     QString start;
     {
-        IniStore frontend(Stores::frontend());
+        Stores::UserStore frontend(Stores::frontend());
         start = frontend.value(Keys::stDefaultDir()).toString();
     }
     const QString answer =
@@ -344,7 +327,7 @@ void WScanTool::on_btnAdd_clicked()
     if (answer.isEmpty())
         return;
     {
-        IniStore frontend(Stores::frontend());
+        Stores::UserStore frontend(Stores::frontend());
         frontend.setValue(Keys::stDefaultDir(), answer);
         QString error;
         if (!Stores::commit(frontend, &error))
