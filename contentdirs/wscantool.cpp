@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 void initContentDirsResources()
 {
@@ -368,40 +369,36 @@ void WScanTool::on_btnRemove_clicked()
 
 void WScanTool::on_btnMore_toggled(bool)
 {
-    if (btnMore->isChecked()) {
-        moreFrame->show();
-        btnStretchFolder->setChecked(false);
-        btnPreload->setChecked(false);
-        moreFrame2->hide();
-        moreFramePreload->hide();
-    } else {
-        moreFrame->hide();
-    }
+    toggleDrawer(btnMore, moreFrame);
 }
 
 void WScanTool::on_btnStretchFolder_toggled(bool)
 {
-    if (btnStretchFolder->isChecked()) {
-        moreFrame2->show();
-        btnMore->setChecked(false);
-        btnPreload->setChecked(false);
-        moreFrame->hide();
-        moreFramePreload->hide();
-    } else {
-        moreFrame2->hide();
-    }
+    toggleDrawer(btnStretchFolder, moreFrame2);
 }
 
 void WScanTool::on_btnPreload_toggled(bool)
 {
-    if (btnPreload->isChecked()) {
-        moreFramePreload->show();
-        btnMore->setChecked(false);
-        btnStretchFolder->setChecked(false);
-        moreFrame->hide();
-        moreFrame2->hide();
-    } else {
-        moreFramePreload->hide();
+    toggleDrawer(btnPreload, moreFramePreload);
+}
+
+// Each drawer button opens its own frame and closes the other two drawers.
+void WScanTool::toggleDrawer(QPushButton *button, QFrame *frame)
+{
+    if (!button->isChecked()) {
+        frame->hide();
+        return;
+    }
+    frame->show();
+    const std::pair<QPushButton *, QFrame *> drawers[] = {
+        {btnMore, moreFrame}, {btnStretchFolder, moreFrame2}, {btnPreload, moreFramePreload}};
+    for (const auto &drawer : drawers) {
+        if (drawer.first != button)
+            drawer.first->setChecked(false);
+    }
+    for (const auto &drawer : drawers) {
+        if (drawer.second != frame)
+            drawer.second->hide();
     }
 }
 

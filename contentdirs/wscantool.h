@@ -80,6 +80,7 @@ public slots:
 
 private:
     void markRescanPending();
+    void toggleDrawer(QPushButton *button, QFrame *frame);
     void reportStoreError(const QString &error);
     void formatFolderField(QLineEdit *field);
     void storeFolderField(QSettings &store, QLineEdit *field, const QString &initialText,
