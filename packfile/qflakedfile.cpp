@@ -407,9 +407,11 @@ bool QFlakedFile::ungetChar(char c)
 bool QFlakedFile::flush()
 {
     // Reading leaves nothing to flush, and the worker owns the inner device.
-    if (m_packedAhead)
+    if (m_packedAhead || m_below.flush())
         return true;
-    return m_below.flush();
+    if (m_writing)
+        noteWriteFailure();
+    return false;
 }
 
 int QFlakedFile::rawRead(char *data, int len)

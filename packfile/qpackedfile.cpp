@@ -152,12 +152,13 @@ qint64 QPackedFile::writeData(const char *data, qint64 len)
 
 bool QPackedFile::flush()
 {
-    bool ok = true;
-    if (m_engine->isWriting() && m_engine->flush(Z_SYNC_FLUSH) != QGZIO::Ok) {
-        ok = false;
+    const bool writing = m_engine->isWriting();
+    bool ok = !writing || m_engine->flush(Z_SYNC_FLUSH) == QGZIO::Ok;
+    ok = m_below.flush() && ok;
+    // The physical file buffers too: a full disk often shows only here.
+    if (!ok && writing)
         setFailure(QFileDevice::WriteError, m_below.errorString());
-    }
-    return m_below.flush() && ok;
+    return ok;
 }
 
 bool QPackedFile::getChar(char *c)

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <vector>
 
 using namespace PackFixtures;
@@ -148,6 +149,8 @@ private slots:
     void ungetChar();
     void fullDiskIsReported();
     void notOpen();
+    void descriptorAndStdioOpens();
+    void rawHooksReachThePackedStream();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -513,6 +516,15 @@ void tst_FlakedFile::fullDiskIsReported()
     QVERIFY(!small.finish());
     QCOMPARE(small.error(), QFileDevice::WriteError);
     QVERIFY2(small.errorString().contains(QLatin1String("No space left on device")), qPrintable(small.errorString()));
+
+    // A flush meets it before close.
+    QFlakedFile flushed("/dev/full");
+    QVERIFY(flushed.open(QIODevice::WriteOnly));
+    QCOMPARE(flushed.write("abcd"), qint64(4));
+    QVERIFY(!flushed.flush());
+    QCOMPARE(flushed.error(), QFileDevice::WriteError);
+    QVERIFY2(flushed.errorString().contains(QLatin1String("No space left on device")), qPrintable(flushed.errorString()));
+    QVERIFY(!flushed.finish());
 }
 
 void tst_FlakedFile::notOpen()
@@ -524,7 +536,78 @@ void tst_FlakedFile::notOpen()
     char c;
     QVERIFY(!f.getChar(&c));
     QVERIFY(!f.putChar('a'));
+    const QString why = f.errorString();
+    QVERIFY(!why.isEmpty());
     f.close();
+    QCOMPARE(f.error(), QFileDevice::OpenError);
+    QCOMPARE(f.errorString(), why);
+
+    // The next open forgets it.
+    QVERIFY(!writeFlaked(path("does-not-exist.flk"), "abcd").isEmpty());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.error(), QFileDevice::NoError);
+    QCOMPARE(f.readAll(), QByteArray("abcd"));
+}
+
+void tst_FlakedFile::descriptorAndStdioOpens()
+{
+    const QByteArray data = audioLike(50000, 5);
+    {
+        FILE *fh = std::fopen(QFile::encodeName(path("stdio.flk")).constData(), "wb");
+        QVERIFY(fh);
+        QFlakedFile f(path("ignored"));
+        QVERIFY(f.open(fh, QIODevice::WriteOnly));
+        QVERIFY(writeInChunks(f, data, 5000));
+        QVERIFY2(f.finish(), qPrintable(f.errorString()));
+        std::fclose(fh);
+    }
+    {
+        FILE *fh = std::fopen(QFile::encodeName(path("stdio.flk")).constData(), "rb");
+        QVERIFY(fh);
+        QFlakedFile f(path("ignored"));
+        QVERIFY(f.open(fh, QIODevice::ReadOnly));
+        QVERIFY(f.readAll() == data);
+        f.close();
+        std::fclose(fh);
+    }
+    {
+        QFile raw(path("stdio.flk"));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QFlakedFile f(path("ignored"));
+        QVERIFY(f.open(raw.handle(), QIODevice::ReadOnly));
+        QVERIFY(readInChunks(f, 333) == data);
+        QCOMPARE(f.error(), QFileDevice::NoError);
+    }
+    // Qt takes any descriptor at open; one that is not open is a failed read
+    // that delivers nothing, never an empty payload.
+    QFlakedFile bad(path("ignored"));
+    QVERIFY(bad.open(-1, QIODevice::ReadOnly));
+    qint64 last = 0;
+    QCOMPARE(readInChunks(bad, 100, &last), QByteArray());
+    QCOMPARE(last, qint64(-1));
+    QCOMPARE(bad.error(), QFileDevice::ReadError);
+    QVERIFY(!bad.errorString().isEmpty());
+}
+
+void tst_FlakedFile::rawHooksReachThePackedStream()
+{
+    // The hooks read the FLAC stream, unpacked and unscrambled, with the
+    // positions of the packed device below.
+    QVERIFY(!writeFlaked(path("hooks.flk"), "abcdefgh").isEmpty());
+    const QByteArray stream = flacStreamOf(path("hooks.flk"));
+    QVERIFY(stream.size() > 43);
+    QFlakedFile f(path("hooks.flk"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    char buf[4];
+    QCOMPARE(f.rawRead(buf, 4), 4);
+    QCOMPARE(QByteArray(buf, 4), stream.left(4));
+    QCOMPARE(f.rawPos(), 4);
+    QCOMPARE(f.rawSeek(38, 1), 42);
+    QCOMPARE(f.rawRead(buf, 1), 1);
+    QCOMPARE(buf[0], stream.at(42));
+    QCOMPARE(f.rawSeek(0, 0), 0);
+    QCOMPARE(f.rawRead(buf, 4), 4);
+    QCOMPARE(QByteArray(buf, 4), stream.left(4));
 }
 
 QTEST_GUILESS_MAIN(tst_FlakedFile)
