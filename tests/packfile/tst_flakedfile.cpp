@@ -147,6 +147,7 @@ private slots:
     void entriesThroughDataStreams();
     void atEndPosSeekSize();
     void ungetChar();
+    void fullDiskIsReported_data();
     void fullDiskIsReported();
     void notOpen();
     void descriptorAndStdioOpens();
@@ -488,11 +489,25 @@ void tst_FlakedFile::ungetChar()
     QCOMPARE(f.readAll(), QByteArray("defgh"));
 }
 
+void tst_FlakedFile::fullDiskIsReported_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("flushFirst");
+    QTest::addColumn<bool>("failsBeforeClose");
+    QTest::newRow("large, while writing") << (3 << 20) << false << true;
+    // Even a tiny payload fails at close, where the stream is finished.
+    QTest::newRow("tiny, at close") << 3 << false << false;
+    QTest::newRow("tiny, at flush") << 4 << true << true;
+}
+
 void tst_FlakedFile::fullDiskIsReported()
 {
+    QFETCH(int, size);
+    QFETCH(bool, flushFirst);
+    QFETCH(bool, failsBeforeClose);
     if (!QFile::exists("/dev/full"))
         QSKIP("needs /dev/full");
-    QByteArray data(3 << 20, Qt::Uninitialized);
+    QByteArray data(size, Qt::Uninitialized);
     quint32 x = 17;
     for (char &c : data)
         c = char((x = x * 1103515245u + 12345u) >> 24);
@@ -501,30 +516,16 @@ void tst_FlakedFile::fullDiskIsReported()
     QVERIFY(f.open(QIODevice::WriteOnly));
     qint64 result = 0;
     for (int pos = 0; pos < data.size() && result >= 0; pos += 65536)
-        result = f.write(data.constData() + pos, 65536);
-    QCOMPARE(result, qint64(-1));
-    QCOMPARE(f.error(), QFileDevice::WriteError);
+        result = f.write(data.constData() + pos, qMin(65536, data.size() - pos));
+    // Megabytes meet the full disk while they are written; a few bytes do not.
+    QCOMPARE(result, size > 65536 ? qint64(-1) : qint64(size));
+    if (flushFirst)
+        QVERIFY(!f.flush());
+    QCOMPARE(f.error() == QFileDevice::WriteError, failsBeforeClose);
     QVERIFY(!f.finish());
     QCOMPARE(f.error(), QFileDevice::WriteError);
     // The system's own reason, carried up from the physical file.
     QVERIFY2(f.errorString().contains(QLatin1String("No space left on device")), qPrintable(f.errorString()));
-
-    // Even a tiny payload fails at close, where the stream is finished.
-    QFlakedFile small("/dev/full");
-    QVERIFY(small.open(QIODevice::WriteOnly));
-    QCOMPARE(small.write("abc"), qint64(3));
-    QVERIFY(!small.finish());
-    QCOMPARE(small.error(), QFileDevice::WriteError);
-    QVERIFY2(small.errorString().contains(QLatin1String("No space left on device")), qPrintable(small.errorString()));
-
-    // A flush meets it before close.
-    QFlakedFile flushed("/dev/full");
-    QVERIFY(flushed.open(QIODevice::WriteOnly));
-    QCOMPARE(flushed.write("abcd"), qint64(4));
-    QVERIFY(!flushed.flush());
-    QCOMPARE(flushed.error(), QFileDevice::WriteError);
-    QVERIFY2(flushed.errorString().contains(QLatin1String("No space left on device")), qPrintable(flushed.errorString()));
-    QVERIFY(!flushed.finish());
 }
 
 void tst_FlakedFile::notOpen()
