@@ -452,22 +452,22 @@ void WScanTool::on_stretchDir_returnPressed()
 
 void WScanTool::on_customBrowse_clicked()
 {
-    const QString answer = Dialogs::getExistingDirectory(
-        this, tr("Select custom matrix folder..."), customDir->text());
-    if (answer.isEmpty())
-        return;
-    customDir->setText(QDir::toNativeSeparators(answer));
-    formatCustomDir();
+    browseFolderField(customDir, tr("Select custom matrix folder..."));
 }
 
 void WScanTool::on_stretchBrowse_clicked()
 {
-    const QString answer = Dialogs::getExistingDirectory(
-        this, tr("Select time stretch cache data folder..."), stretchDir->text());
+    browseFolderField(stretchDir, tr("Select time stretch cache data folder..."));
+}
+
+// The dialog starts at the field's folder; a chosen one replaces it.
+void WScanTool::browseFolderField(QLineEdit *field, const QString &title)
+{
+    const QString answer = Dialogs::getExistingDirectory(this, title, field->text());
     if (answer.isEmpty())
         return;
-    stretchDir->setText(QDir::toNativeSeparators(answer));
-    formatStretchDir();
+    field->setText(QDir::toNativeSeparators(answer));
+    formatFolderField(field);
 }
 
 void WScanTool::on_dirlist_clicked(QModelIndex idx)
