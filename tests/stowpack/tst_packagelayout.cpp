@@ -176,11 +176,14 @@ void TestPackageLayout::sortedWalk()
     }
     QVERIFY(QDir().mkpath(root + QStringLiteral("/nothing/inside")));
 #ifdef Q_OS_WIN
-    // A shortcut is what links to folders are there.
+    // Shortcuts are what links are there.
+    const QString linkToB = QStringLiteral("link-to-b.lnk");
     QVERIFY(QFile::link(root + QStringLiteral("/a"), root + QStringLiteral("/link-to-a.lnk")));
 #else
+    const QString linkToB = QStringLiteral("link-to-b");
     QVERIFY(QFile::link(root + QStringLiteral("/a"), root + QStringLiteral("/link-to-a")));
 #endif
+    QVERIFY(QFile::link(root + QStringLiteral("/b.txt"), root + QLatin1Char('/') + linkToB));
 
     QVector<SourceFile> found;
     QString error;
@@ -188,13 +191,18 @@ void TestPackageLayout::sortedWalk()
     QStringList paths;
     for (const SourceFile &f : found) {
         paths << f.relativePath;
-        QCOMPARE(f.size, QFileInfo(f.absolutePath).size());
+        // What the builder reads is as long as the size it plans with.
+        QFile in(f.absolutePath);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(f.size, qint64(in.readAll().size()));
     }
     // Names sort by code unit within each folder; a folder's files come where
-    // the folder sorts. Empty folders and links to folders leave no trace.
+    // the folder sorts. Empty folders and links to folders leave no trace; a
+    // link to a file is that file's content.
     QCOMPARE(paths, (QStringList{ QStringLiteral(".hidden"), QStringLiteral("a/B/deep/er/x"), QStringLiteral("a/empty"),
-                                  QStringLiteral("a/z.bin"), QStringLiteral("a-b"), QStringLiteral("b.txt"),
+                                  QStringLiteral("a/z.bin"), QStringLiteral("a-b"), QStringLiteral("b.txt"), linkToB,
                                   QStringLiteral("Ä/ü.wav") }));
+    QCOMPARE(found.at(paths.indexOf(linkToB)).size, qint64(5));
 }
 
 void TestPackageLayout::missingSource()

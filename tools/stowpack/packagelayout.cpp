@@ -36,7 +36,11 @@ bool walk(const QString &root, const QString &relative, QVector<SourceFile> *fil
                 *error = tr("Cannot read file %1").arg(QDir::toNativeSeparators(info.filePath()));
                 return false;
             }
-            files->append(SourceFile{ rel, info.absoluteFilePath(), info.size() });
+            // A Windows shortcut opens as its own small file, while its size
+            // is the target's: its content is read from the target, as
+            // opening a link does by itself elsewhere.
+            const bool shortcut = info.isSymLink() && info.suffix().compare(QLatin1String("lnk"), Qt::CaseInsensitive) == 0;
+            files->append(SourceFile{ rel, shortcut ? info.symLinkTarget() : info.absoluteFilePath(), info.size() });
         }
         // Sockets, devices and dangling links are not content.
     }
