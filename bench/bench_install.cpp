@@ -211,6 +211,28 @@ public:
     QString time;
 };
 
+// Resident memory in KiB from /proc/self/status (Linux): "VmRSS" now,
+// "VmHWM" the peak since the last resetPeak(); -1 where there is none.
+qint64 statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Starts a new peak: later VmHWM figures count from the memory in use now.
+bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
 double seconds(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e9;
@@ -306,6 +328,16 @@ int main(int argc, char **argv)
 
     rusage idle{};
     getrusage(RUSAGE_SELF, &idle);
+    // What this process holds before the first run stands for the idle
+    // wizard; each phase's peak is counted above it.
+    const qint64 idleKiB = statusKiB("VmRSS");
+    QList<double> installPeaks, verifyPeaks;
+    auto phasePeak = [&](QList<double> *peaks) {
+        const qint64 peak = statusKiB("VmHWM");
+        if (peak >= 0 && idleKiB >= 0)
+            peaks->append(double(peak - idleKiB) / 1024.0);
+    };
+    bool phasePeaks = true;
     QList<double> flacTimes, installTimes, decodeTimes, parallelTimes;
     auto median = [](QList<double> v) {
         std::sort(v.begin(), v.end());
@@ -362,6 +394,7 @@ int main(int argc, char **argv)
         BenchHost host;
         InstallEngine engine(job, record, host);
         engine.setDecodingThreads(threads);
+        phasePeaks = resetPeak() && phasePeaks;
         t.restart();
         const bool ok = engine.run();
         const double installTime = seconds(t);
@@ -370,17 +403,24 @@ int main(int argc, char **argv)
             return 1;
         }
         installTimes.append(installTime);
+        phasePeak(&installPeaks);
 
         // stowmaster --verify's comparison of the installed library with the package.
+        phasePeaks = resetPeak() && phasePeaks;
         t.restart();
         LibraryComparison comparison(job, dest);
         const PackageWalk::Result verified = comparison.run({});
         const double verifyTime = seconds(t);
         if (verified != PackageWalk::Completed || !comparison.findings().isEmpty()) {
-            out() << "verify did not match the install: " << comparison.errorString() << "\n";
+            out() << "verify did not match the install: " << comparison.errorString();
+            for (const LibraryComparison::Finding &f : comparison.findings())
+                out() << " | " << (f.kind == LibraryComparison::Finding::Missing ? "missing " : "damaged ") << f.path
+                      << " at " << f.offset;
+            out() << "\n";
             return 1;
         }
         verifyTimes.append(verifyTime);
+        phasePeak(&verifyPeaks);
 
         // Check what was installed, outside the timing.
         QByteArray buffer(int(MiB), Qt::Uninitialized);
@@ -431,6 +471,13 @@ int main(int argc, char **argv)
     out() << "verify:         " << QString::number(mib / bestVerify, 'f', 1) << " MiB/s ("
           << QString::number(bestVerify, 'f', 2) << " s), " << QString::number(bestFlac / bestVerify, 'f', 2)
           << "x the stock decoder, " << QString::number(bestInstall / bestVerify, 'f', 2) << "x the install\n";
+    if (phasePeaks && !installPeaks.isEmpty() && !verifyPeaks.isEmpty()) {
+        auto highest = [](const QList<double> &v) { return *std::max_element(v.cbegin(), v.cend()); };
+        out() << "peak memory above idle: install " << QString::number(highest(installPeaks), 'f', 1)
+              << " MiB, verify " << QString::number(highest(verifyPeaks), 'f', 1)
+              << " MiB (the highest of the runs; idle is this process before the first run, "
+              << QString::number(double(idleKiB) / 1024.0, 'f', 1) << " MiB)\n";
+    }
     out() << "peak memory:    " << QString::number(double(usage.ru_maxrss) / 1024.0, 'f', 1)
           << " MiB (this process: install and verify; " << QString::number(double(usage.ru_maxrss - idle.ru_maxrss) / 1024.0, 'f', 1)
           << " MiB above its state before the first run)\n";

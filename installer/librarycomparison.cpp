@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -25,7 +26,7 @@ public:
         m_differs = false;
         m_entries->append(path);
         m_file = std::make_unique<QFile>(m_destination + QLatin1Char('/') + path);
-        if (!QFileInfo(m_file->fileName()).isFile() || !m_file->open(QIODevice::ReadOnly)) {
+        if (!QFileInfo(m_file->fileName()).isFile() || !m_file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             m_file.reset();
             LibraryComparison::Finding f;
             f.kind = LibraryComparison::Finding::Missing;
@@ -42,16 +43,21 @@ public:
         Scramble::scrambleInstalled(data, size, quint64(offset));
         if (m_installed.size() < size)
             m_installed.resize(int(size));
+        char *installed = m_installed.data();
         qint64 got = 0;
         while (got < size) {
-            const qint64 n = m_file->read(m_installed.data() + got, size - got);
+            // Straight into the buffer, in the walk's large chunks: the
+            // system reads a file read in order ahead by itself.
+            const qint64 n = m_file->read(installed + got, size - got);
             if (n <= 0)
                 break;
             got += n;
         }
-        for (qint64 i = 0; i < got; ++i) {
-            if (data[i] != m_installed.at(int(i)))
-                return damaged(offset + i);
+        if (std::memcmp(data, installed, size_t(got)) != 0) {
+            qint64 i = 0;
+            while (data[i] == installed[i])
+                ++i;
+            return damaged(offset + i);
         }
         if (got < size)
             return damaged(offset + got);

@@ -12,8 +12,11 @@
 
 // Compares a library installed in a folder with its package while the
 // package is decoded: each entry, scrambled as the engine would write it,
-// against the installed file, chunk by chunk. Reads only; one buffer of the
-// engine's chunk size for each side.
+// against the installed file, chunk by chunk. Reads only. Containers decode
+// in parallel and the next one ahead, as in the engine, and the comparison
+// takes no more work than the engine's writing does (a read in place of a
+// write, a memcmp), so that a check is no slower than the install; its memory
+// is the install's and one buffer more.
 class LibraryComparison
 {
 public:
