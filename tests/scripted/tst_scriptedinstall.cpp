@@ -116,6 +116,7 @@ private slots:
     void repairOfIntactLibraryChangesNothing();
     void multiFolderIndex_data();
     void multiFolderIndex();
+    void verifyAndRepairMultiFolderIndex();
 
 private:
     Run stowmaster(const QStringList &args, const std::function<void(QProcess &)> &whileRunning = {});
@@ -618,6 +619,90 @@ void tst_ScriptedInstall::multiFolderIndex()
         QSettings frontend(isolated.iniFile(QStringLiteral("pxofrontend")), QSettings::IniFormat);
         QCOMPARE(frontend.value(QStringLiteral("multiInstallDir")).toString(), QDir::toNativeSeparators(dest));
     }
+}
+
+// Verify and repair take the sub-packages of an index as the silent install
+// does, all in the one --dir; files of one sub-package are no extras of
+// another, and --only narrows what is checked and mended.
+void tst_ScriptedInstall::verifyAndRepairMultiFolderIndex()
+{
+    QTemporaryDir root;
+    const FileMap keys{ { QStringLiteral("Keys/k.bin"), noise(30000, 30) },
+                        { QStringLiteral("Shared/keys.txt"), QByteArray("keys\n") } };
+    const FileMap bass{ { QStringLiteral("Bass/b.bin"), noise(20000, 31) },
+                        { QStringLiteral("Shared/bass.txt"), QByteArray("bass\n") } };
+    for (const auto &[name, files] : { std::make_pair(QStringLiteral("Keys"), keys), std::make_pair(QStringLiteral("Bass"), bass) }) {
+        const Package p = build(QStringLiteral("verify-multi-") + name, files, QString(), 0, 0);
+        QVERIFY(QDir().rename(p.media, root.filePath(name)));
+    }
+    QVERIFY(writeFile(root.filePath(QStringLiteral("package.info")), "SUBDIR\n*\n"));
+
+    const QString dest = destination(QStringLiteral("MultiChecked"));
+    VERIFY_RUN(stowmaster({ QStringLiteral("--silent"), QStringLiteral("--dir"), dest, QStringLiteral("--media"), root.path() }), 0);
+    auto run = [&](const QString &mode, const QStringList &only) {
+        QStringList args{ mode, QStringLiteral("--dir"), dest, QStringLiteral("--media"), root.path() };
+        for (const QString &name : only)
+            args << QStringLiteral("--only") << name;
+        return stowmaster(args);
+    };
+    const QString summary = de("LibraryVerifier", "%1 files checked: %2 missing, %3 damaged, %4 extra.");
+    const QString missing = de("LibraryVerifier", "Missing: %1");
+    const QString damaged = de("LibraryVerifier", "Damaged: %1 (first difference at byte %2)");
+    const QString extra = de("LibraryVerifier", "Extra: %1");
+    auto native = [](const char *path) { return QDir::toNativeSeparators(QLatin1String(path)); };
+
+    Run r = run(QStringLiteral("--verify"), {});
+    VERIFY_RUN(r, 0);
+    QVERIFY2(r.out.contains(summary.arg(4).arg(0).arg(0).arg(0)), qPrintable(r.out));
+    QVERIFY(r.out.contains(de("SilentInstaller", "Package %1 (%2 of %3)").arg(QStringLiteral("Keys")).arg(2).arg(2)));
+
+    QVERIFY(QFile::remove(dest + QStringLiteral("/Bass/b.bin")));
+    QByteArray k = readFile(dest + QStringLiteral("/Keys/k.bin"));
+    k[20001] = char(k.at(20001) ^ 0x40);
+    QVERIFY(writeFile(dest + QStringLiteral("/Keys/k.bin"), k));
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QString &file : filesBelow(dest)) {
+        QFile f(dest + QLatin1Char('/') + file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    auto untouched = [&](const QString &file) {
+        return qAbs(QFileInfo(dest + QLatin1Char('/') + file).lastModified().secsTo(old)) < 2;
+    };
+
+    r = run(QStringLiteral("--verify"), {});
+    VERIFY_RUN(r, 1);
+    QVERIFY2(r.out.contains(missing.arg(native("Bass/b.bin"))), qPrintable(r.out));
+    QVERIFY(r.out.contains(damaged.arg(native("Keys/k.bin")).arg(20001)));
+    QVERIFY(r.out.contains(summary.arg(4).arg(1).arg(1).arg(0)));
+
+    // One sub-package alone: the other's files in a shared folder are extras to it.
+    r = run(QStringLiteral("--verify"), { QStringLiteral("Keys") });
+    VERIFY_RUN(r, 1);
+    QVERIFY(r.out.contains(damaged.arg(native("Keys/k.bin")).arg(20001)));
+    QVERIFY(!r.out.contains(missing.arg(native("Bass/b.bin"))));
+    QVERIFY(r.out.contains(extra.arg(native("Shared/bass.txt"))));
+    QVERIFY(r.out.contains(summary.arg(2).arg(0).arg(1).arg(1)));
+
+    r = run(QStringLiteral("--repair"), { QStringLiteral("Bass") });
+    VERIFY_RUN(r, 0);
+    QCOMPARE(unscrambled(dest + QStringLiteral("/Bass/b.bin")), bass.value(QStringLiteral("Bass/b.bin")));
+    QVERIFY(readFile(dest + QStringLiteral("/Keys/k.bin")) == k);
+    for (const char *file : { "Keys/k.bin", "Shared/keys.txt", "Shared/bass.txt" })
+        QVERIFY2(untouched(QLatin1String(file)), file);
+
+    r = run(QStringLiteral("--repair"), {});
+    VERIFY_RUN(r, 0);
+    QVERIFY(r.out.contains(de("LibraryVerifier", "Repaired: %1").arg(native("Keys/k.bin"))));
+    QVERIFY(!r.out.contains(de("LibraryVerifier", "Repaired: %1").arg(native("Bass/b.bin"))));
+    QCOMPARE(unscrambled(dest + QStringLiteral("/Keys/k.bin")), keys.value(QStringLiteral("Keys/k.bin")));
+    for (const char *file : { "Shared/keys.txt", "Shared/bass.txt" })
+        QVERIFY2(untouched(QLatin1String(file)), file);
+    QVERIFY(contentFolders().contains(QFileInfo(dest).canonicalFilePath()));
+    VERIFY_RUN(run(QStringLiteral("--verify"), {}), 0);
+
+    // A name the index does not hold is refused, as by the silent install.
+    VERIFY_RUN(run(QStringLiteral("--verify"), { QStringLiteral("Drums") }), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_ScriptedInstall)
