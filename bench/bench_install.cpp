@@ -38,6 +38,7 @@
 #include <QTextStream>
 
 #include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -404,6 +405,11 @@ int main(int argc, char **argv)
         }
         installTimes.append(installTime);
         phasePeak(&installPeaks);
+
+        // The install's dirty pages go to disk before verify is timed: the
+        // install's time does not include writing them back either, and a
+        // library is verified long after it was installed.
+        ::sync();
 
         // stowmaster --verify's comparison of the installed library with the package.
         phasePeaks = resetPeak() && phasePeaks;

@@ -15,8 +15,9 @@
 // against the installed file, chunk by chunk. Reads only. Containers decode
 // in parallel and the next one ahead, as in the engine, and the comparison
 // takes no more work than the engine's writing does (a read in place of a
-// write, a memcmp), so that a check is no slower than the install; its memory
-// is the install's and one buffer more.
+// write, and the scrambling computed in the comparing pass), so that a check
+// is no slower than the install; its memory is the install's and one buffer
+// more.
 class LibraryComparison
 {
 public:

@@ -627,7 +627,8 @@ void tst_ScriptedInstall::multiFolderIndex()
 void tst_ScriptedInstall::verifyAndRepairMultiFolderIndex()
 {
     QTemporaryDir root;
-    const FileMap keys{ { QStringLiteral("Keys/k.bin"), noise(30000, 30) },
+    // Long enough that the damage lies past the wrap of the scramble table.
+    const FileMap keys{ { QStringLiteral("Keys/k.bin"), noise(70000, 30) },
                         { QStringLiteral("Shared/keys.txt"), QByteArray("keys\n") } };
     const FileMap bass{ { QStringLiteral("Bass/b.bin"), noise(20000, 31) },
                         { QStringLiteral("Shared/bass.txt"), QByteArray("bass\n") } };
@@ -658,7 +659,7 @@ void tst_ScriptedInstall::verifyAndRepairMultiFolderIndex()
 
     QVERIFY(QFile::remove(dest + QStringLiteral("/Bass/b.bin")));
     QByteArray k = readFile(dest + QStringLiteral("/Keys/k.bin"));
-    k[20001] = char(k.at(20001) ^ 0x40);
+    k[60001] = char(k.at(60001) ^ 0x40);
     QVERIFY(writeFile(dest + QStringLiteral("/Keys/k.bin"), k));
     const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
     for (const QString &file : filesBelow(dest)) {
@@ -673,13 +674,13 @@ void tst_ScriptedInstall::verifyAndRepairMultiFolderIndex()
     r = run(QStringLiteral("--verify"), {});
     VERIFY_RUN(r, 1);
     QVERIFY2(r.out.contains(missing.arg(native("Bass/b.bin"))), qPrintable(r.out));
-    QVERIFY(r.out.contains(damaged.arg(native("Keys/k.bin")).arg(20001)));
+    QVERIFY(r.out.contains(damaged.arg(native("Keys/k.bin")).arg(60001)));
     QVERIFY(r.out.contains(summary.arg(4).arg(1).arg(1).arg(0)));
 
     // One sub-package alone: the other's files in a shared folder are extras to it.
     r = run(QStringLiteral("--verify"), { QStringLiteral("Keys") });
     VERIFY_RUN(r, 1);
-    QVERIFY(r.out.contains(damaged.arg(native("Keys/k.bin")).arg(20001)));
+    QVERIFY(r.out.contains(damaged.arg(native("Keys/k.bin")).arg(60001)));
     QVERIFY(!r.out.contains(missing.arg(native("Bass/b.bin"))));
     QVERIFY(r.out.contains(extra.arg(native("Shared/bass.txt"))));
     QVERIFY(r.out.contains(summary.arg(2).arg(0).arg(1).arg(1)));
