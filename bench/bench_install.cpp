@@ -415,6 +415,7 @@ int main(int argc, char **argv)
         phasePeaks = resetPeak() && phasePeaks;
         t.restart();
         LibraryComparison comparison(job, dest);
+        comparison.setDecodingThreads(threads);
         const PackageWalk::Result verified = comparison.run({});
         const double verifyTime = seconds(t);
         if (verified != PackageWalk::Completed || !comparison.findings().isEmpty()) {

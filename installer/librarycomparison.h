@@ -35,6 +35,7 @@ public:
     {
         m_walk.setContainerHandler(std::move(handler));
     }
+    void setDecodingThreads(int threads) { m_walk.setDecodingThreads(threads); }
     PackageWalk::Result run(const std::function<bool()> &cancelled);
     QString errorString() const { return m_walk.errorString(); }
 

@@ -48,9 +48,10 @@ PackageWalk::Result PackageWalk::run(Handler &handler, const std::function<bool(
     }
     // Decoded on every core as the install engine decodes; declared before the
     // walker, whose devices use it.
+    const int threads = m_decodingThreads > 0 ? m_decodingThreads : int(std::thread::hardware_concurrency());
     std::unique_ptr<FrameDecoderPool> pool;
-    if (std::thread::hardware_concurrency() > 1)
-        pool = std::make_unique<FrameDecoderPool>(int(std::thread::hardware_concurrency()));
+    if (threads > 1)
+        pool = std::make_unique<FrameDecoderPool>(threads);
     auto openDevice = [&pool](const QString &path) -> std::unique_ptr<QIODevice> {
         std::unique_ptr<QIODevice> device;
         if (pool)
