@@ -4,9 +4,11 @@
 // containers on two discs, then in this process:
 //   1. decodes the same FLAC streams with the stock `flac` program;
 //   2. installs the package through InstallEngine;
-//   3. verifies the installed copy against the package (stowmaster --verify);
-// and prints the throughputs in MiB/s of payload, their ratio and this
-// process's peak memory (the install's; the package is built elsewhere).
+//   3. verifies the installed copy against the package (stowmaster --verify),
+//      with the same number of decoding threads, once the copy is on disk;
+// and prints the throughputs in MiB/s of payload, their ratios, and the peak
+// memory of the install and of the verify above this process's memory before
+// the first run (the package is built elsewhere).
 //
 //   bench_install [--size MiB] [--work DIR] [--runs N] [--threads N]
 //
