@@ -168,14 +168,22 @@ bool ContentFolders::fail(const QString &error)
     return false;
 }
 
+QStringList ContentFolders::storedFolders(const QSettings &store, int *dropped)
+{
+    QStringList folders = Stores::readStringList(store, Keys::bankDirs());
+    decodeLegacyList(folders);
+    const int count = dropOverlong(folders);
+    if (dropped)
+        *dropped = count;
+    return folders;
+}
+
 bool ContentFolders::loadSettings()
 {
     int dropped = 0;
     {
         IniStore store(Stores::dirs());
-        m_dirs = Stores::readStringList(store, Keys::bankDirs());
-        decodeLegacyList(m_dirs);
-        dropped = dropOverlong(m_dirs);
+        m_dirs = storedFolders(store, &dropped);
         m_preloadSizes.clear();
         const QHash<QString, int> stored = Stores::readIntHash(store, Keys::preloadSizes());
         for (const QString &d : qAsConst(m_dirs)) {

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QSettings;
+
 // The content folders with their preload sizes, how they are kept in the
 // settings stores, and the rescan that turns them into the stored volume
 // lists. No widgets: the manager window shows and edits it, Shelfwarden's
@@ -23,6 +25,10 @@ public:
     // beyond it is damage that would otherwise be laid out, scanned and
     // rewritten with every store write.
     static constexpr int MaxFolderLength = 32767;
+
+    // The folder list kept in store, decoded, without the strings that
+    // cannot be folders; dropped, when given, tells how many those were.
+    static QStringList storedFolders(const QSettings &store, int *dropped = nullptr);
 
     ContentFolders() = default;
     ContentFolders(const ContentFolders &) = delete;

@@ -1,5 +1,6 @@
 #include "destinationpage.h"
 
+#include "contentfolders.h"
 #include "contentsettings.h"
 #include "destinationcheck.h"
 #include "dialogs.h"
@@ -159,8 +160,7 @@ void DestinationPage::reloadDirs()
         }
     } else {
         Stores::UserStore s(Stores::dirs());
-        dirs = Stores::readStringList(s, Keys::bankDirs());
-        decodeLegacyList(dirs);
+        dirs = ContentFolders::storedFolders(s);
     }
     for (QString &dir : dirs)
         dir = QDir::toNativeSeparators(dir);

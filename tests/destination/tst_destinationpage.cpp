@@ -1,3 +1,4 @@
+#include "contentfolders.h"
 #include "destinationpage.h"
 #include "installerwizard.h"
 #include "isolatedenvironment.h"
@@ -278,6 +279,14 @@ void tst_DestinationPage::rememberedSelection()
     QVERIFY(page->comboDirs->isEnabled());
     QVERIFY(!page->leFolder->isEnabled());
     QVERIFY(!page->btnBrowse->isEnabled());
+
+    // A stored string too long to be a folder is not offered.
+    setValue(QStringLiteral("pxodirs_dwk"), QStringLiteral("bankdirs"),
+             QStringList{ b, QLatin1Char('/') + QString(ContentFolders::MaxFolderLength, QLatin1Char('x')), c });
+    auto cleaned = makeWizard();
+    QCOMPARE(cleaned->destinationPage->comboDirs->count(), 2);
+    QCOMPARE(cleaned->destinationPage->comboDirs->currentText(), QDir::toNativeSeparators(b));
+    setValue(QStringLiteral("pxodirs_dwk"), QStringLiteral("bankdirs"), QStringList{ b, a, b, c });
 
     // No remembered destination: the first entry.
     setValue(QStringLiteral("pxofrontend"), QStringLiteral("lastInstallDir"), QString());
