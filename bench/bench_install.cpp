@@ -236,6 +236,16 @@ bool resetPeak()
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
+// CPU time of the whole process (every thread, user and system), in seconds:
+// the work a phase takes, which a busy machine does not change as it changes
+// the time on the clock.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 double seconds(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e9;
@@ -346,7 +356,7 @@ int main(int argc, char **argv)
         std::sort(v.begin(), v.end());
         return v.at(v.size() / 2);
     };
-    QList<double> verifyTimes;
+    QList<double> verifyTimes, installCpu, verifyCpu;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
@@ -398,9 +408,11 @@ int main(int argc, char **argv)
         InstallEngine engine(job, record, host);
         engine.setDecodingThreads(threads);
         phasePeaks = resetPeak() && phasePeaks;
+        double cpu = cpuSeconds();
         t.restart();
         const bool ok = engine.run();
         const double installTime = seconds(t);
+        installCpu.append(cpuSeconds() - cpu);
         if (!ok) {
             out() << "the install failed: " << host.log.join(QLatin1String(" | ")) << "\n";
             return 1;
@@ -415,11 +427,13 @@ int main(int argc, char **argv)
 
         // stowmaster --verify's comparison of the installed library with the package.
         phasePeaks = resetPeak() && phasePeaks;
+        cpu = cpuSeconds();
         t.restart();
         LibraryComparison comparison(job, dest);
         comparison.setDecodingThreads(threads);
         const PackageWalk::Result verified = comparison.run({});
         const double verifyTime = seconds(t);
+        verifyCpu.append(cpuSeconds() - cpu);
         if (verified != PackageWalk::Completed || !comparison.findings().isEmpty()) {
             out() << "verify did not match the install: " << comparison.errorString();
             for (const LibraryComparison::Finding &f : comparison.findings())
@@ -480,6 +494,8 @@ int main(int argc, char **argv)
     out() << "verify:         " << QString::number(mib / bestVerify, 'f', 1) << " MiB/s ("
           << QString::number(bestVerify, 'f', 2) << " s), " << QString::number(bestFlac / bestVerify, 'f', 2)
           << "x the stock decoder, " << QString::number(bestInstall / bestVerify, 'f', 2) << "x the install\n";
+    out() << "cpu time:       install " << QString::number(median(installCpu), 'f', 2) << " s, verify "
+          << QString::number(median(verifyCpu), 'f', 2) << " s (all threads, user and system)\n";
     if (phasePeaks && !installPeaks.isEmpty() && !verifyPeaks.isEmpty()) {
         auto highest = [](const QList<double> &v) { return *std::max_element(v.cbegin(), v.cend()); };
         out() << "peak memory above idle: install " << QString::number(highest(installPeaks), 'f', 1)
