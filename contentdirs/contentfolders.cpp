@@ -20,19 +20,6 @@
 
 namespace {
 
-// A store opened for one operation (user scope unless stated).
-class IniStore : public QSettings
-{
-public:
-    explicit IniStore(const QString &application, Scope scope = UserScope)
-        : QSettings(IniFormat, scope, Stores::organization(), application)
-    {
-        // Never the system copy in place of a key the user's store lacks.
-        if (scope == UserScope)
-            setFallbacksEnabled(false);
-    }
-};
-
 // Drops what cannot be a folder; answers how many were dropped.
 int dropOverlong(QStringList &folders)
 {
@@ -182,7 +169,7 @@ bool ContentFolders::loadSettings()
 {
     int dropped = 0;
     {
-        IniStore store(Stores::dirs());
+        Stores::UserStore store(Stores::dirs());
         m_dirs = storedFolders(store, &dropped);
         m_preloadSizes.clear();
         const QHash<QString, int> stored = Stores::readIntHash(store, Keys::preloadSizes());
@@ -209,12 +196,12 @@ bool ContentFolders::saveSettings()
     }
     bool ok = true;
     {
-        IniStore store(Stores::dirs());
+        Stores::UserStore store(Stores::dirs());
         store.setValue(Keys::bankDirs(), m_dirs);
         store.setValue(Keys::preloadSizes(), sizes);
         ok = Stores::commit(store, &m_error);
     }
-    IniStore system(Stores::dirs(), QSettings::SystemScope);
+    Stores::SystemStore system(Stores::dirs());
     if (system.isWritable()) {
         system.setValue(Keys::bankDirs(), m_dirs);
         ok = Stores::commit(system, &m_error) && ok;
@@ -335,13 +322,13 @@ bool ContentFolders::rescan(const std::function<void(int)> &whileWaiting)
 
     bool ok = true;
     {
-        IniStore store(Stores::dirs());
+        Stores::UserStore store(Stores::dirs());
         store.setValue(Keys::volumes(), worker.volumes);
         store.setValue(Keys::volumesPreload(), worker.volumesPreload);
         ok = Stores::commit(store, &m_error);
     }
     {
-        IniStore system(Stores::dirs(), QSettings::SystemScope);
+        Stores::SystemStore system(Stores::dirs());
         if (system.isWritable()) {
             system.setValue(Keys::volumes(), worker.volumes);
             ok = Stores::commit(system, &m_error) && ok;
@@ -391,14 +378,14 @@ QStringList ContentFolders::volumeFilesIn(const QString &s_)
 
 bool ContentFolders::markSessionStart(QString *error)
 {
-    IniStore store(Stores::presets());
+    Stores::UserStore store(Stores::presets());
     store.setValue(Keys::dummy(), 0);
     return Stores::commit(store, error);
 }
 
 bool ContentFolders::storeCacheLimit(int gigabytes, QString *error)
 {
-    IniStore store(Stores::dirs());
+    Stores::UserStore store(Stores::dirs());
     store.setValue(Keys::stretchCacheLimit(), qint64(gigabytes));
     return Stores::commit(store, error);
 }
@@ -407,7 +394,7 @@ void ContentFolders::trimStretchCache(int gigabytes)
 {
     QString cacheFolder;
     {
-        IniStore store(Stores::dirs());
+        Stores::UserStore store(Stores::dirs());
         cacheFolder = store.value(Keys::stretchCacheDir(), defaultStretchCacheDir()).toString();
     }
     const qint64 limit = qint64(gigabytes) << 30;
@@ -429,7 +416,7 @@ void ContentFolders::trimStretchCache(int gigabytes)
 
 int ContentFolders::storedCacheLimit()
 {
-    const IniStore store(Stores::dirs());
+    const Stores::UserStore store(Stores::dirs());
     const int stored = store.value(Keys::stretchCacheLimit(), DefaultStretchCacheLimit).toInt();
     return qBound(0, stored, MaxStretchCacheLimit);
 }

@@ -39,6 +39,17 @@ public:
     }
 };
 
+// The system-scope copy of an INI store, which the manager writes beside the
+// user's so that other users' programs find the folders too.
+class SystemStore : public QSettings
+{
+public:
+    explicit SystemStore(const QString &application)
+        : QSettings(IniFormat, SystemScope, organization(), application)
+    {
+    }
+};
+
 } // namespace Stores
 
 namespace Keys {

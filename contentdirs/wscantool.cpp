@@ -15,23 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
-
-namespace {
-
-// A store opened for one operation (user scope unless stated).
-class IniStore : public QSettings
-{
-public:
-    explicit IniStore(const QString &application, Scope scope = UserScope)
-        : QSettings(IniFormat, scope, Stores::organization(), application)
-    {
-        // Never the system copy in place of a key the user's store lacks.
-        if (scope == UserScope)
-            setFallbacksEnabled(false);
-    }
-};
-
-} // namespace
+#include <utility>
 
 void initContentDirsResources()
 {
@@ -91,7 +75,7 @@ WScanTool::WScanTool(QWidget *parent)
     refreshList();
 
     {
-        IniStore store(Stores::dirs());
+        Stores::UserStore store(Stores::dirs());
         const QString customDefault = defaultCustomMatrixDir();
         const QString custom = store.value(Keys::customMatrixDir(), customDefault).toString();
         customDir->setText(custom.isEmpty() ? customDefault : QDir::toNativeSeparators(custom));
@@ -132,7 +116,7 @@ WScanTool::~WScanTool()
         rescan();
 
     {
-        IniStore store(Stores::dirs());
+        Stores::UserStore store(Stores::dirs());
         storeFolderField(store, customDir, initialCustomText, Keys::customMatrixDir(),
                          tr("Custom Data directory doesn't exist\nand therefore it will not be updated."),
                          QString());
@@ -295,7 +279,7 @@ void WScanTool::on_btnRescan_clicked()
 {
     if (m_folders.isScanning())
         return;
-    IniStore store(Stores::dirs());
+    Stores::UserStore store(Stores::dirs());
     QStringList before = Stores::readStringList(store, Keys::volumes());
     decodeLegacyList(before);
 
@@ -336,7 +320,7 @@ void WScanTool::on_btnAdd_clicked()
 {
     QString start;
     {
-        IniStore frontend(Stores::frontend());
+        Stores::UserStore frontend(Stores::frontend());
         start = frontend.value(Keys::stDefaultDir()).toString();
     }
     const QString answer =
@@ -344,7 +328,7 @@ void WScanTool::on_btnAdd_clicked()
     if (answer.isEmpty())
         return;
     {
-        IniStore frontend(Stores::frontend());
+        Stores::UserStore frontend(Stores::frontend());
         frontend.setValue(Keys::stDefaultDir(), answer);
         QString error;
         if (!Stores::commit(frontend, &error))
@@ -385,40 +369,36 @@ void WScanTool::on_btnRemove_clicked()
 
 void WScanTool::on_btnMore_toggled(bool)
 {
-    if (btnMore->isChecked()) {
-        moreFrame->show();
-        btnStretchFolder->setChecked(false);
-        btnPreload->setChecked(false);
-        moreFrame2->hide();
-        moreFramePreload->hide();
-    } else {
-        moreFrame->hide();
-    }
+    toggleDrawer(btnMore, moreFrame);
 }
 
 void WScanTool::on_btnStretchFolder_toggled(bool)
 {
-    if (btnStretchFolder->isChecked()) {
-        moreFrame2->show();
-        btnMore->setChecked(false);
-        btnPreload->setChecked(false);
-        moreFrame->hide();
-        moreFramePreload->hide();
-    } else {
-        moreFrame2->hide();
-    }
+    toggleDrawer(btnStretchFolder, moreFrame2);
 }
 
 void WScanTool::on_btnPreload_toggled(bool)
 {
-    if (btnPreload->isChecked()) {
-        moreFramePreload->show();
-        btnMore->setChecked(false);
-        btnStretchFolder->setChecked(false);
-        moreFrame->hide();
-        moreFrame2->hide();
-    } else {
-        moreFramePreload->hide();
+    toggleDrawer(btnPreload, moreFramePreload);
+}
+
+// Each drawer button opens its own frame and closes the other two drawers.
+void WScanTool::toggleDrawer(QPushButton *button, QFrame *frame)
+{
+    if (!button->isChecked()) {
+        frame->hide();
+        return;
+    }
+    frame->show();
+    const std::pair<QPushButton *, QFrame *> drawers[] = {
+        {btnMore, moreFrame}, {btnStretchFolder, moreFrame2}, {btnPreload, moreFramePreload}};
+    for (const auto &drawer : drawers) {
+        if (drawer.first != button)
+            drawer.first->setChecked(false);
+    }
+    for (const auto &drawer : drawers) {
+        if (drawer.second != frame)
+            drawer.second->hide();
     }
 }
 
@@ -472,22 +452,22 @@ void WScanTool::on_stretchDir_returnPressed()
 
 void WScanTool::on_customBrowse_clicked()
 {
-    const QString answer = Dialogs::getExistingDirectory(
-        this, tr("Select custom matrix folder..."), customDir->text());
-    if (answer.isEmpty())
-        return;
-    customDir->setText(QDir::toNativeSeparators(answer));
-    formatCustomDir();
+    browseFolderField(customDir, tr("Select custom matrix folder..."));
 }
 
 void WScanTool::on_stretchBrowse_clicked()
 {
-    const QString answer = Dialogs::getExistingDirectory(
-        this, tr("Select time stretch cache data folder..."), stretchDir->text());
+    browseFolderField(stretchDir, tr("Select time stretch cache data folder..."));
+}
+
+// The dialog starts at the field's folder; a chosen one replaces it.
+void WScanTool::browseFolderField(QLineEdit *field, const QString &title)
+{
+    const QString answer = Dialogs::getExistingDirectory(this, title, field->text());
     if (answer.isEmpty())
         return;
-    stretchDir->setText(QDir::toNativeSeparators(answer));
-    formatStretchDir();
+    field->setText(QDir::toNativeSeparators(answer));
+    formatFolderField(field);
 }
 
 void WScanTool::on_dirlist_clicked(QModelIndex idx)

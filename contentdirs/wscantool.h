@@ -80,8 +80,10 @@ public slots:
 
 private:
     void markRescanPending();
+    void toggleDrawer(QPushButton *button, QFrame *frame);
     void reportStoreError(const QString &error);
     void formatFolderField(QLineEdit *field);
+    void browseFolderField(QLineEdit *field, const QString &title);
     void storeFolderField(QSettings &store, QLineEdit *field, const QString &initialText,
                           const QString &key, const QString &missingText,
                           const QString &defaultFolder);

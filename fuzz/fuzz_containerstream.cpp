@@ -19,6 +19,7 @@
 #include <QDataStream>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMap>
 
 namespace {
 

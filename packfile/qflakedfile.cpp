@@ -24,11 +24,6 @@ constexpr int PackedBlocks = 8;
 constexpr int DecodedBlock = 1024 * 1024;
 constexpr int DecodedBlocks = 3;
 
-bool opensForWriting(QIODevice::OpenMode mode)
-{
-    return mode == QIODevice::WriteOnly || mode == (QIODevice::WriteOnly | QIODevice::Truncate);
-}
-
 // The device has no meta-object, so lupdate finds its texts only through
 // QT_TRANSLATE_NOOP; tr() below looks them up in the same context.
 [[maybe_unused]] const char *const CannotWriteText = QT_TRANSLATE_NOOP("QFlakedFile", "Cannot write the compressed stream");
@@ -43,7 +38,7 @@ bool opensForWriting(QIODevice::OpenMode mode)
 } // namespace
 
 QFlakedFile::QFlakedFile(const QString &fileName)
-    : m_inner(fileName)
+    : PackagedFileDevice(fileName)
     , m_glue(new QFLACIO(this))
 {
 }
@@ -54,22 +49,9 @@ QFlakedFile::~QFlakedFile()
     m_glue.reset();
 }
 
-QString QFlakedFile::fileName() const
-{
-    return m_inner.fileName();
-}
-
-void QFlakedFile::setFailure(QFileDevice::FileError error, const QString &message)
-{
-    if (m_error != QFileDevice::NoError)
-        return;
-    m_error = error;
-    setErrorString(message);
-}
-
 void QFlakedFile::noteWriteFailure()
 {
-    const QString why = m_inner.errorString();
+    const QString why = m_below.errorString();
     setFailure(QFileDevice::WriteError, why.isEmpty() ? tr(CannotWriteText) : why);
 }
 
@@ -77,7 +59,7 @@ void QFlakedFile::noteReadFailure()
 {
     if (m_streamFailed)
         return;
-    QString why = m_packedAhead ? m_packedAhead->errorString() : m_inner.errorString();
+    QString why = m_packedAhead ? m_packedAhead->errorString() : m_below.errorString();
     if (why.isEmpty())
         why = tr(CannotReadText);
     m_streamFailed = true;
@@ -95,16 +77,8 @@ void QFlakedFile::noteDamage()
 template <typename Opener>
 bool QFlakedFile::openWith(OpenMode mode, Opener opener)
 {
-    if (isOpen() || m_inner.isOpen())
-        close();
-    m_error = QFileDevice::NoError;
-    setErrorString(QString());
-
-    if (!opener()) {
-        m_error = QFileDevice::OpenError;
-        setErrorString(m_inner.errorString());
+    if (!openBelow(opener))
         return false;
-    }
     m_writing = opensForWriting(mode);
     m_decoded.clear();
     m_readOffset = 0;
@@ -114,14 +88,14 @@ bool QFlakedFile::openWith(OpenMode mode, Opener opener)
     m_streamFailed = false;
     m_streamError.clear();
     m_glue->start(m_writing);
-    if (m_inner.error() != QFileDevice::NoError)
-        setFailure(m_inner.error(), m_inner.errorString());
+    if (m_below.error() != QFileDevice::NoError)
+        setFailure(m_below.error(), m_below.errorString());
     if (!m_writing) {
         // From here on the workers own the inner device and the decoded queue;
         // size() answers from this copy.
-        m_physicalSize = m_inner.size();
+        m_physicalSize = m_below.size();
         m_packedAhead.reset(new ReadAhead([this](char *data, int len) { return rawRead(data, len); },
-                                          [this] { return m_inner.errorString(); }, PackedBlock, PackedBlocks));
+                                          [this] { return m_below.errorString(); }, PackedBlock, PackedBlocks));
         m_decodedAhead.reset(new ReadAhead([this](char *data, int len) { return decodeInto(data, len); },
                                            [this] { return m_streamError; }, DecodedBlock, DecodedBlocks));
         // A file of less than a block is over before two threads would have
@@ -131,30 +105,28 @@ bool QFlakedFile::openWith(OpenMode mode, Opener opener)
             m_decodedAhead->start();
         }
     }
-    setOpenMode(m_inner.openMode());
-    // QIODevice keeps its own position across close(); start it at 0 again.
-    QIODevice::seek(0);
+    openAs(m_below.openMode());
     return true;
 }
 
 bool QFlakedFile::open(OpenMode mode)
 {
-    return openWith(mode, [&] { return m_inner.open(mode); });
+    return openWith(mode, [&] { return m_below.open(mode); });
 }
 
 bool QFlakedFile::open(int fd, OpenMode mode)
 {
-    return openWith(mode, [&] { return m_inner.open(fd, mode); });
+    return openWith(mode, [&] { return m_below.open(fd, mode); });
 }
 
 bool QFlakedFile::open(FILE *fh, OpenMode mode)
 {
-    return openWith(mode, [&] { return m_inner.open(fh, mode); });
+    return openWith(mode, [&] { return m_below.open(fh, mode); });
 }
 
 void QFlakedFile::close()
 {
-    if (!isOpen() && !m_inner.isOpen())
+    if (!isOpen() && !m_below.isOpen())
         return;
     if (m_writing) {
         const char zero = 0;
@@ -164,21 +136,13 @@ void QFlakedFile::close()
     stopReading();
     if (!m_glue->stop() && m_writing)
         noteWriteFailure();
-    m_inner.close();
-    if (m_writing && m_inner.error() != QFileDevice::NoError)
-        setFailure(QFileDevice::WriteError, m_inner.errorString());
+    closeBelow(m_writing);
 
     m_decoded.clear();
     m_readOffset = 0;
     m_pending.clear();
     m_unget.clear();
     m_writing = false;
-
-    // QIODevice::close() forgets the error text; keep ours readable.
-    const QString message = errorString();
-    QIODevice::close();
-    if (m_error != QFileDevice::NoError)
-        setErrorString(message);
 }
 
 void QFlakedFile::stopReading()
@@ -189,12 +153,6 @@ void QFlakedFile::stopReading()
     m_packedAhead.reset();
 }
 
-bool QFlakedFile::finish()
-{
-    close();
-    return m_error == QFileDevice::NoError;
-}
-
 qint64 QFlakedFile::pos() const
 {
     return 0;
@@ -202,7 +160,7 @@ qint64 QFlakedFile::pos() const
 
 qint64 QFlakedFile::size() const
 {
-    return m_packedAhead ? m_physicalSize : m_inner.size();
+    return m_packedAhead ? m_physicalSize : m_below.size();
 }
 
 int QFlakedFile::readStream(char *data, int len)
@@ -308,7 +266,7 @@ qint64 QFlakedFile::writeData(const char *data, qint64 len)
             noteWriteFailure();
         m_pending.assign(samples + whole, samples + count);
     }
-    return m_error == QFileDevice::NoError ? len : -1;
+    return error() == QFileDevice::NoError ? len : -1;
 }
 
 int QFlakedFile::takeDecoded(char *data, int maxlen)
@@ -449,64 +407,34 @@ bool QFlakedFile::ungetChar(char c)
 bool QFlakedFile::flush()
 {
     // Reading leaves nothing to flush, and the worker owns the inner device.
-    if (m_packedAhead)
+    if (m_packedAhead || m_below.flush())
         return true;
-    return m_inner.flush();
-}
-
-QByteArray QFlakedFile::readAll()
-{
-    QByteArray result;
-    if (!isReadable())
-        return result;
-    constexpr int Chunk = 65536;
-    for (;;) {
-        const int have = result.size();
-        if (have > INT_MAX - Chunk)
-            break;
-        result.resize(have + Chunk);
-        const qint64 n = read(result.data() + have, Chunk);
-        result.resize(have + int(qMax<qint64>(n, 0)));
-        if (n <= 0)
-            break;
-    }
-    return result;
+    if (m_writing)
+        noteWriteFailure();
+    return false;
 }
 
 int QFlakedFile::rawRead(char *data, int len)
 {
-    return int(m_inner.read(data, len));
+    return readBelow(data, len);
 }
 
 int QFlakedFile::rawWrite(const char *data, int len)
 {
-    return int(m_inner.write(data, len));
+    return writeBelow(data, len);
 }
 
 int QFlakedFile::rawSeek(int offset, int whence)
 {
-    switch (whence) {
-    case 0:
-        m_inner.seek(offset);
-        break;
-    case 1:
-        m_inner.seek(m_inner.pos() + offset);
-        break;
-    case 2:
-        m_inner.seek(m_inner.size());
-        break;
-    default:
-        break;
-    }
-    return rawPos();
+    return seekBelow(offset, whence);
 }
 
 int QFlakedFile::rawPos()
 {
-    return int(quint32(quint64(m_inner.pos()) & 0xFFFFFFFFu));
+    return belowPos();
 }
 
 int QFlakedFile::rawFlush()
 {
-    return m_inner.flush() ? 0 : -1;
+    return flushBelow();
 }

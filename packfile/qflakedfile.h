@@ -1,11 +1,10 @@
 #ifndef QFLAKEDFILE_H
 #define QFLAKEDFILE_H
 
+#include "packagedfiledevice.h"
 #include "qpackedscrambledfile.h"
 
 #include <QByteArray>
-#include <QFileDevice>
-#include <QIODevice>
 
 #include <cstdio>
 #include <deque>
@@ -21,7 +20,7 @@ class QFLACIO;
 // from start to end; it has no position and cannot seek.
 //
 // The payload is padded with zero bytes to a multiple of four at close().
-// size() is the physical size, so read in a loop (or with readAll() below)
+// size() is the physical size, so read in a loop (or with this readAll())
 // rather than with QIODevice::readAll().
 //
 // Failures stay readable after close(): error() and errorString() keep the
@@ -39,13 +38,11 @@ class QFLACIO;
 // physical read that fails or ends early. Every byte decoded before the damage
 // is delivered; then read() returns -1 and errorString() says why. Nothing the
 // decoder makes of a damaged frame is ever delivered.
-class QFlakedFile : public QIODevice
+class QFlakedFile : public PackagedFileDevice<QPackedScrambledFile>
 {
 public:
     explicit QFlakedFile(const QString &fileName);
     ~QFlakedFile() override;
-
-    QString fileName() const;
 
     bool open(OpenMode mode) override;
     void close() override;
@@ -71,16 +68,9 @@ public:
     virtual int rawPos();
     virtual int rawFlush();
 
-    // Closes like close(); false when anything since open failed, in particular
-    // when the stream did not reach the file complete (a full disk).
-    bool finish();
-    QFileDevice::FileError error() const { return m_error; }
-
-    QByteArray readAll();
-
     // The deflate level of the packed layer for the next open for writing
     // (see QPackedFile::setCompressionLevel).
-    void setCompressionLevel(int level) { m_inner.setCompressionLevel(level); }
+    void setCompressionLevel(int level) { m_below.setCompressionLevel(level); }
 
 protected:
     qint64 readData(char *data, qint64 maxlen) override;
@@ -94,14 +84,12 @@ private:
     void decodeBatch();
     int readStream(char *data, int len);
     QByteArray &chunkWithRoom();
-    void setFailure(QFileDevice::FileError error, const QString &message);
     void noteWriteFailure();
     void noteReadFailure();
     void noteDamage();
     int decodeInto(char *data, int len);
     void stopReading();
 
-    QPackedScrambledFile m_inner;
     std::unique_ptr<QFLACIO> m_glue;
     bool m_end = false;
     std::deque<QByteArray> m_decoded;
@@ -121,7 +109,6 @@ private:
     std::unique_ptr<ReadAhead> m_packedAhead;
     std::unique_ptr<ReadAhead> m_decodedAhead;
     qint64 m_physicalSize = 0;
-    QFileDevice::FileError m_error = QFileDevice::NoError;
     std::vector<QByteArray> m_spareChunks;
 };
 

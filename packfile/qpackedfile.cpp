@@ -3,16 +3,7 @@
 
 #include <QCoreApplication>
 
-#include <climits>
-
 namespace {
-
-// The packed stream is written only for a plain write-only open; any other
-// mode, ReadWrite and Append included, reads it.
-bool opensForWriting(QIODevice::OpenMode mode)
-{
-    return mode == QIODevice::WriteOnly || mode == (QIODevice::WriteOnly | QIODevice::Truncate);
-}
 
 // The device has no meta-object, so lupdate finds its texts only through
 // QT_TRANSLATE_NOOP; tr() below looks them up in the same context.
@@ -37,7 +28,7 @@ QByteArray writeMode(int level)
 } // namespace
 
 QPackedFile::QPackedFile(const QString &fileName)
-    : m_file(fileName)
+    : PackagedFileDevice(fileName)
     , m_engine(new QGZIO(this))
 {
 }
@@ -47,69 +38,45 @@ QPackedFile::~QPackedFile()
     close();
 }
 
-QString QPackedFile::fileName() const
-{
-    return m_file.fileName();
-}
-
-void QPackedFile::setFailure(QFileDevice::FileError error, const QString &message)
-{
-    if (m_error != QFileDevice::NoError)
-        return;
-    m_error = error;
-    setErrorString(message);
-}
-
 template <typename Opener>
 bool QPackedFile::openWith(OpenMode mode, Opener opener)
 {
-    if (isOpen() || m_file.isOpen())
-        close();
-    m_error = QFileDevice::NoError;
-    setErrorString(QString());
-
-    if (!opener()) {
-        m_error = QFileDevice::OpenError;
-        setErrorString(m_file.errorString());
+    if (!openBelow(opener))
         return false;
-    }
     if (!m_engine->open(opensForWriting(mode) ? writeMode(m_level).constData() : "r")) {
-        m_file.close();
-        m_error = QFileDevice::OpenError;
-        setErrorString(tr(CannotStartText));
+        m_below.close();
+        setFailure(QFileDevice::OpenError, tr(CannotStartText));
         return false;
     }
     if (m_engine->error() == QGZIO::IoError)
         setFailure(m_engine->isWriting() ? QFileDevice::WriteError : QFileDevice::ReadError,
-                   m_file.errorString());
+                   m_below.errorString());
     // Unbuffered: pos(), ungetChar() and atEnd() speak of what the caller has
     // consumed, so QIODevice must not read ahead.
-    setOpenMode(m_file.openMode() | Unbuffered);
-    // QIODevice keeps its own position across close(); start it at 0 again.
-    QIODevice::seek(0);
+    openAs(m_below.openMode() | Unbuffered);
     return true;
 }
 
 bool QPackedFile::open(OpenMode mode)
 {
-    return openWith(mode, [&] { return m_file.open(mode); });
+    return openWith(mode, [&] { return m_below.open(mode); });
 }
 
 bool QPackedFile::open(int fd, OpenMode mode)
 {
-    return openWith(mode, [&] { return m_file.open(fd, mode); });
+    return openWith(mode, [&] { return m_below.open(fd, mode); });
 }
 
 bool QPackedFile::open(FILE *fh, OpenMode mode)
 {
     if (mode == ReadOnly)
         m_engine->setBufferSize(65536);
-    return openWith(mode, [&] { return m_file.open(fh, mode); });
+    return openWith(mode, [&] { return m_below.open(fh, mode); });
 }
 
 void QPackedFile::close()
 {
-    if (!m_file.isOpen()) {
+    if (!m_below.isOpen()) {
         if (isOpen())
             QIODevice::close();
         return;
@@ -118,23 +85,9 @@ void QPackedFile::close()
     const int result = m_engine->close();
     if (writing && result != QGZIO::Ok)
         setFailure(QFileDevice::WriteError,
-                   m_file.error() != QFileDevice::NoError ? m_file.errorString()
-                                                          : tr(CannotFinishText));
-    m_file.close();
-    if (writing && m_file.error() != QFileDevice::NoError)
-        setFailure(QFileDevice::WriteError, m_file.errorString());
-
-    // QIODevice::close() forgets the error text; keep ours readable.
-    const QString message = errorString();
-    QIODevice::close();
-    if (m_error != QFileDevice::NoError)
-        setErrorString(message);
-}
-
-bool QPackedFile::finish()
-{
-    close();
-    return m_error == QFileDevice::NoError;
+                   m_below.error() != QFileDevice::NoError ? m_below.errorString()
+                                                           : tr(CannotFinishText));
+    closeBelow(writing);
 }
 
 qint64 QPackedFile::pos() const
@@ -144,7 +97,7 @@ qint64 QPackedFile::pos() const
 
 qint64 QPackedFile::size() const
 {
-    return m_file.size();
+    return m_below.size();
 }
 
 bool QPackedFile::seek(qint64 pos)
@@ -175,7 +128,7 @@ qint64 QPackedFile::readData(char *data, qint64 maxlen)
         return n;
     if (n == -1) {
         if (m_engine->error() == QGZIO::IoError)
-            setFailure(QFileDevice::ReadError, m_file.errorString());
+            setFailure(QFileDevice::ReadError, m_below.errorString());
         else
             setFailure(QFileDevice::ReadError, tr(DamagedText));
     }
@@ -190,40 +143,22 @@ qint64 QPackedFile::writeData(const char *data, qint64 len)
     if (n == -2)
         return -1;
     if (m_engine->error() == QGZIO::IoError) {
-        setFailure(QFileDevice::WriteError, m_file.errorString());
+        setFailure(QFileDevice::WriteError, m_below.errorString());
         // Bytes already in the stream are reported; a call that placed none fails.
         return n > 0 ? n : -1;
     }
     return n;
 }
 
-QByteArray QPackedFile::readAll()
-{
-    QByteArray result;
-    if (!isReadable())
-        return result;
-    constexpr qint64 Chunk = 65536;
-    for (;;) {
-        const int have = result.size();
-        if (have > INT_MAX - Chunk)
-            break;
-        result.resize(int(have + Chunk));
-        const qint64 n = read(result.data() + have, Chunk);
-        result.resize(int(have + qMax<qint64>(n, 0)));
-        if (n <= 0)
-            break;
-    }
-    return result;
-}
-
 bool QPackedFile::flush()
 {
-    bool ok = true;
-    if (m_engine->isWriting() && m_engine->flush(Z_SYNC_FLUSH) != QGZIO::Ok) {
-        ok = false;
-        setFailure(QFileDevice::WriteError, m_file.errorString());
-    }
-    return m_file.flush() && ok;
+    const bool writing = m_engine->isWriting();
+    bool ok = !writing || m_engine->flush(Z_SYNC_FLUSH) == QGZIO::Ok;
+    ok = m_below.flush() && ok;
+    // The physical file buffers too: a full disk often shows only here.
+    if (!ok && writing)
+        setFailure(QFileDevice::WriteError, m_below.errorString());
+    return ok;
 }
 
 bool QPackedFile::getChar(char *c)
@@ -248,38 +183,25 @@ bool QPackedFile::ungetChar(char c)
 
 int QPackedFile::rawRead(char *data, int len)
 {
-    return int(m_file.read(data, len));
+    return readBelow(data, len);
 }
 
 int QPackedFile::rawWrite(const char *data, int len)
 {
-    return int(m_file.write(data, len));
+    return writeBelow(data, len);
 }
 
 int QPackedFile::rawSeek(int offset, int whence)
 {
-    switch (whence) {
-    case 0:
-        m_file.seek(offset);
-        break;
-    case 1:
-        m_file.seek(m_file.pos() + offset);
-        break;
-    case 2:
-        m_file.seek(m_file.size());
-        break;
-    default:
-        break;
-    }
-    return rawPos();
+    return seekBelow(offset, whence);
 }
 
 int QPackedFile::rawPos()
 {
-    return int(quint32(quint64(m_file.pos()) & 0xFFFFFFFFu));
+    return belowPos();
 }
 
 int QPackedFile::rawFlush()
 {
-    return m_file.flush() ? 0 : -1;
+    return flushBelow();
 }

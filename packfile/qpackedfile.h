@@ -1,9 +1,9 @@
 #ifndef QPACKEDFILE_H
 #define QPACKEDFILE_H
 
-#include <QByteArray>
+#include "packagedfiledevice.h"
+
 #include <QFile>
-#include <QIODevice>
 
 #include <cstdio>
 #include <memory>
@@ -16,17 +16,15 @@ class QGZIO;
 //
 // pos() is the uncompressed position, size() the physical (compressed) size.
 // Because of that, read in a loop rather than with QIODevice::readAll(), which
-// would size its result from size(); readAll() below does the loop.
+// would size its result from size(); this readAll() does the loop.
 //
 // Failures stay readable after close(): error() and errorString() keep the
 // first one until the next open, and finish() closes and reports it.
-class QPackedFile : public QIODevice
+class QPackedFile : public PackagedFileDevice<QFile>
 {
 public:
     explicit QPackedFile(const QString &fileName);
     ~QPackedFile() override;
-
-    QString fileName() const;
 
     bool open(OpenMode mode) override;
     void close() override;
@@ -48,13 +46,6 @@ public:
     virtual int rawPos();
     virtual int rawFlush();
 
-    // Closes like close(); false when anything since open failed, in particular
-    // when written data or the trailer did not reach the file (a full disk).
-    bool finish();
-    QFileDevice::FileError error() const { return m_error; }
-
-    QByteArray readAll();
-
     // How the next open for writing deflates: a level from 0 (stored blocks)
     // to 9, or HuffmanOnly. Any of them is a raw-deflate stream that every
     // reader inflates; they differ only in size and speed. 9 unless set.
@@ -67,16 +58,13 @@ protected:
     qint64 writeData(const char *data, qint64 len) override;
 
     // 64-bit position of the physical file, for the scrambling layer.
-    qint64 physicalPos() const { return m_file.pos(); }
+    qint64 physicalPos() const { return m_below.pos(); }
 
 private:
     template <typename Opener>
     bool openWith(OpenMode mode, Opener opener);
-    void setFailure(QFileDevice::FileError error, const QString &message);
 
-    QFile m_file;
     std::unique_ptr<QGZIO> m_engine;
-    QFileDevice::FileError m_error = QFileDevice::NoError;
     int m_level = 9;
 };
 

@@ -238,6 +238,12 @@ void tst_ContentSettings::corruptValuesReadAsEmpty_data()
         << QByteArray("v=@Variant(\\0\\0\\0\\x1c\\0\\0\\0\\x1\\0\\0\\0\\x2\\0\\x61\\0\\0\\0\\x2\\0\\0\\0\\x5)") << true << false << false;
     QTest::newRow("plain string where a hash belongs") << QByteArray("v=C:/folder") << false << true << false;
     QTest::newRow("list where a hash belongs") << QByteArray("v=a, b") << false << true << false;
+    // Another Qt program may store the same values as a variant list or map.
+    QTest::newRow("strings in a variant list")
+        << QByteArray("v=@Variant(\\0\\0\\0\\t\\0\\0\\0\\x1\\0\\0\\0\\n\\0\\0\\0\\x2\\0\\x61)") << false << true << false;
+    QTest::newRow("a number in a list") << QByteArray("v=a, @Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)") << true << true << false;
+    QTest::newRow("map where a hash belongs")
+        << QByteArray("v=@Variant(\\0\\0\\0\\b\\0\\0\\0\\x1\\0\\0\\0\\x2\\0\\x61\\0\\0\\0\\x2\\0\\0\\0\\x5)") << true << false << false;
     QTest::newRow("byte array") << QByteArray("v=@ByteArray(\\xff\\0)") << true << true << false;
     QTest::newRow("rectangle") << QByteArray("v=@Rect(1 2 3 4)") << true << true << false;
     QTest::newRow("truncated variant") << QByteArray("v=@Variant(\\0\\0\\0\\x1c\\0\\0)") << true << true << true;

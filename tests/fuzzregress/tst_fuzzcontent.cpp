@@ -1,4 +1,5 @@
 #include "contentsettings.h"
+#include "isolatedenvironment.h"
 #include "presetwidget.h"
 
 #include <QByteArrayList>
@@ -16,22 +17,7 @@
 namespace {
 
 // Before the application object exists, so nothing reaches the real user's folders.
-struct Isolation
-{
-    Isolation()
-    {
-        const QString root = dir.path();
-        qputenv("HOME", QFile::encodeName(root));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/data")));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/cache")));
-        qputenv("ALLUSERSPROFILE", QFile::encodeName(root + QStringLiteral("/allusers")));
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, root + QStringLiteral("/system"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, root + QStringLiteral("/system"));
-    }
-    QTemporaryDir dir;
-};
-Isolation isolation;
+IsolatedEnvironment isolation;
 
 QByteArray be32(quint32 v)
 {

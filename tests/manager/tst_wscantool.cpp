@@ -93,6 +93,8 @@ private slots:
     void neverShownWindowRescansOnce();
     void missingCustomFolderIsNotStored_data();
     void missingCustomFolderIsNotStored();
+    void folderFieldsBrowseAndMark_data();
+    void folderFieldsBrowseAndMark();
     void corruptStoredValuesReadAsEmpty_data();
     void corruptStoredValuesReadAsEmpty();
     void presetRoundTrip();
@@ -788,6 +790,51 @@ void tst_WScanTool::missingCustomFolderIsNotStored()
     }
     QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
     QCOMPARE(storedValue(key).toString(), exists ? QFileInfo(folder).canonicalFilePath() : QString());
+}
+
+void tst_WScanTool::folderFieldsBrowseAndMark_data()
+{
+    QTest::addColumn<bool>("custom");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("custom matrix folder") << true << QStringLiteral("Select custom matrix folder...");
+    QTest::newRow("time stretch cache folder") << false << QStringLiteral("Select time stretch cache data folder...");
+}
+
+void tst_WScanTool::folderFieldsBrowseAndMark()
+{
+    QFETCH(bool, custom);
+    QFETCH(QString, title);
+    mkdirs({"picked"});
+    ScriptedDialogs dialogs;
+    WScanTool w;
+    QLineEdit *field = custom ? w.customDir : w.stretchDir;
+    const auto browse = [&] { custom ? w.on_customBrowse_clicked() : w.on_stretchBrowse_clicked(); };
+    const auto textColor = [&] { return field->palette().color(QPalette::Active, QPalette::Text); };
+
+    // A folder that is not there shows in red, trimmed (after editing or Return alike).
+    field->setText(QStringLiteral("  ") + content("missing") + QStringLiteral(" "));
+    custom ? w.on_customDir_editingFinished() : w.on_stretchDir_returnPressed();
+    QCOMPARE(field->text(), content("missing"));
+    QCOMPARE(textColor(), QColor(255, 0, 0));
+
+    // A chosen one replaces it, in native and canonical form, in the list's colours.
+    dialogs.answerText(content("picked/../picked"));
+    browse();
+    QCOMPARE(dialogs.calls().size(), 1);
+    const Dialogs::Call &call = dialogs.calls().constLast();
+    QCOMPARE(call.kind, Dialogs::Kind::GetExistingDirectory);
+    QCOMPARE(call.title, title);
+    QCOMPARE(call.value, content("missing"));
+    QCOMPARE(call.parent, &w);
+    QCOMPARE(field->text(), QDir::toNativeSeparators(QFileInfo(content("picked")).canonicalFilePath()));
+    QCOMPARE(textColor(), w.dirlist->palette().color(QPalette::Active, QPalette::Text));
+
+    // Cancelled: the field stays as it was.
+    const QString chosen = field->text();
+    dialogs.answerText(QString());
+    browse();
+    QCOMPARE(dialogs.calls().size(), 2);
+    QCOMPARE(field->text(), chosen);
 }
 
 void tst_WScanTool::corruptStoredValuesReadAsEmpty_data()

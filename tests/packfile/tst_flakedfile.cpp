@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <vector>
 
 using namespace PackFixtures;
@@ -146,8 +147,11 @@ private slots:
     void entriesThroughDataStreams();
     void atEndPosSeekSize();
     void ungetChar();
+    void fullDiskIsReported_data();
     void fullDiskIsReported();
     void notOpen();
+    void descriptorAndStdioOpens();
+    void rawHooksReachThePackedStream();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -485,11 +489,25 @@ void tst_FlakedFile::ungetChar()
     QCOMPARE(f.readAll(), QByteArray("defgh"));
 }
 
+void tst_FlakedFile::fullDiskIsReported_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("flushFirst");
+    QTest::addColumn<bool>("failsBeforeClose");
+    QTest::newRow("large, while writing") << (3 << 20) << false << true;
+    // Even a tiny payload fails at close, where the stream is finished.
+    QTest::newRow("tiny, at close") << 3 << false << false;
+    QTest::newRow("tiny, at flush") << 4 << true << true;
+}
+
 void tst_FlakedFile::fullDiskIsReported()
 {
+    QFETCH(int, size);
+    QFETCH(bool, flushFirst);
+    QFETCH(bool, failsBeforeClose);
     if (!QFile::exists("/dev/full"))
         QSKIP("needs /dev/full");
-    QByteArray data(3 << 20, Qt::Uninitialized);
+    QByteArray data(size, Qt::Uninitialized);
     quint32 x = 17;
     for (char &c : data)
         c = char((x = x * 1103515245u + 12345u) >> 24);
@@ -498,21 +516,16 @@ void tst_FlakedFile::fullDiskIsReported()
     QVERIFY(f.open(QIODevice::WriteOnly));
     qint64 result = 0;
     for (int pos = 0; pos < data.size() && result >= 0; pos += 65536)
-        result = f.write(data.constData() + pos, 65536);
-    QCOMPARE(result, qint64(-1));
-    QCOMPARE(f.error(), QFileDevice::WriteError);
+        result = f.write(data.constData() + pos, qMin(65536, data.size() - pos));
+    // Megabytes meet the full disk while they are written; a few bytes do not.
+    QCOMPARE(result, size > 65536 ? qint64(-1) : qint64(size));
+    if (flushFirst)
+        QVERIFY(!f.flush());
+    QCOMPARE(f.error() == QFileDevice::WriteError, failsBeforeClose);
     QVERIFY(!f.finish());
     QCOMPARE(f.error(), QFileDevice::WriteError);
     // The system's own reason, carried up from the physical file.
     QVERIFY2(f.errorString().contains(QLatin1String("No space left on device")), qPrintable(f.errorString()));
-
-    // Even a tiny payload fails at close, where the stream is finished.
-    QFlakedFile small("/dev/full");
-    QVERIFY(small.open(QIODevice::WriteOnly));
-    QCOMPARE(small.write("abc"), qint64(3));
-    QVERIFY(!small.finish());
-    QCOMPARE(small.error(), QFileDevice::WriteError);
-    QVERIFY2(small.errorString().contains(QLatin1String("No space left on device")), qPrintable(small.errorString()));
 }
 
 void tst_FlakedFile::notOpen()
@@ -524,7 +537,78 @@ void tst_FlakedFile::notOpen()
     char c;
     QVERIFY(!f.getChar(&c));
     QVERIFY(!f.putChar('a'));
+    const QString why = f.errorString();
+    QVERIFY(!why.isEmpty());
     f.close();
+    QCOMPARE(f.error(), QFileDevice::OpenError);
+    QCOMPARE(f.errorString(), why);
+
+    // The next open forgets it.
+    QVERIFY(!writeFlaked(path("does-not-exist.flk"), "abcd").isEmpty());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.error(), QFileDevice::NoError);
+    QCOMPARE(f.readAll(), QByteArray("abcd"));
+}
+
+void tst_FlakedFile::descriptorAndStdioOpens()
+{
+    const QByteArray data = audioLike(50000, 5);
+    {
+        FILE *fh = std::fopen(QFile::encodeName(path("stdio.flk")).constData(), "wb");
+        QVERIFY(fh);
+        QFlakedFile f(path("ignored"));
+        QVERIFY(f.open(fh, QIODevice::WriteOnly));
+        QVERIFY(writeInChunks(f, data, 5000));
+        QVERIFY2(f.finish(), qPrintable(f.errorString()));
+        std::fclose(fh);
+    }
+    {
+        FILE *fh = std::fopen(QFile::encodeName(path("stdio.flk")).constData(), "rb");
+        QVERIFY(fh);
+        QFlakedFile f(path("ignored"));
+        QVERIFY(f.open(fh, QIODevice::ReadOnly));
+        QVERIFY(f.readAll() == data);
+        f.close();
+        std::fclose(fh);
+    }
+    {
+        QFile raw(path("stdio.flk"));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QFlakedFile f(path("ignored"));
+        QVERIFY(f.open(raw.handle(), QIODevice::ReadOnly));
+        QVERIFY(readInChunks(f, 333) == data);
+        QCOMPARE(f.error(), QFileDevice::NoError);
+    }
+    // Qt takes any descriptor at open; one that is not open is a failed read
+    // that delivers nothing, never an empty payload.
+    QFlakedFile bad(path("ignored"));
+    QVERIFY(bad.open(-1, QIODevice::ReadOnly));
+    qint64 last = 0;
+    QCOMPARE(readInChunks(bad, 100, &last), QByteArray());
+    QCOMPARE(last, qint64(-1));
+    QCOMPARE(bad.error(), QFileDevice::ReadError);
+    QVERIFY(!bad.errorString().isEmpty());
+}
+
+void tst_FlakedFile::rawHooksReachThePackedStream()
+{
+    // The hooks read the FLAC stream, unpacked and unscrambled, with the
+    // positions of the packed device below.
+    QVERIFY(!writeFlaked(path("hooks.flk"), "abcdefgh").isEmpty());
+    const QByteArray stream = flacStreamOf(path("hooks.flk"));
+    QVERIFY(stream.size() > 43);
+    QFlakedFile f(path("hooks.flk"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    char buf[4];
+    QCOMPARE(f.rawRead(buf, 4), 4);
+    QCOMPARE(QByteArray(buf, 4), stream.left(4));
+    QCOMPARE(f.rawPos(), 4);
+    QCOMPARE(f.rawSeek(38, 1), 42);
+    QCOMPARE(f.rawRead(buf, 1), 1);
+    QCOMPARE(buf[0], stream.at(42));
+    QCOMPARE(f.rawSeek(0, 0), 0);
+    QCOMPARE(f.rawRead(buf, 4), 4);
+    QCOMPARE(QByteArray(buf, 4), stream.left(4));
 }
 
 QTEST_GUILESS_MAIN(tst_FlakedFile)

@@ -75,6 +75,11 @@ private slots:
     void sizeIsPhysicalPosIsUncompressed();
     void readWriteModeReads();
     void descriptorAndStdioOpens();
+    void flushMakesWrittenBytesReadable_data();
+    void flushMakesWrittenBytesReadable();
+    void flushOnFullDiskFails();
+    void rawHooksReachThePhysicalFile_data();
+    void rawHooksReachThePhysicalFile();
     void fullDiskIsReported_data();
     void fullDiskIsReported();
     void streamsBeyondTwoGiB();
@@ -562,6 +567,83 @@ void tst_PackedFile::descriptorAndStdioOpens()
         QVERIFY(dev.open(raw.handle(), QIODevice::ReadOnly));
         QCOMPARE(readInChunks(dev, 333), data);
     }
+}
+
+void tst_PackedFile::flushMakesWrittenBytesReadable_data()
+{
+    QTest::addColumn<bool>("scrambled");
+    QTest::newRow("plain") << false;
+    QTest::newRow("scrambled") << true;
+}
+
+void tst_PackedFile::flushMakesWrittenBytesReadable()
+{
+    QFETCH(bool, scrambled);
+    const QByteArray first = payload(70000, 3);
+    const QByteArray second = payload(5000, 4);
+    auto writer = makeDevice(scrambled, path("flush.pk"));
+    QVERIFY(writer->open(QIODevice::WriteOnly));
+    QCOMPARE(writer->write(first), qint64(first.size()));
+    QVERIFY(writer->flush());
+    {
+        // All that was written is in the file, though the stream is unfinished.
+        auto reader = makeDevice(scrambled, path("flush.pk"));
+        QVERIFY(reader->open(QIODevice::ReadOnly));
+        QCOMPARE(readInChunks(*reader, 4096), first);
+    }
+    // And the stream goes on as one.
+    QCOMPARE(writer->write(second), qint64(second.size()));
+    QVERIFY2(writer->finish(), qPrintable(writer->errorString()));
+    auto reader = makeDevice(scrambled, path("flush.pk"));
+    QVERIFY(reader->open(QIODevice::ReadOnly));
+    QCOMPARE(reader->readAll(), first + second);
+    QCOMPARE(reader->error(), QFileDevice::NoError);
+}
+
+void tst_PackedFile::flushOnFullDiskFails()
+{
+    if (!QFile::exists("/dev/full"))
+        QSKIP("needs /dev/full");
+    QPackedFile dev("/dev/full");
+    QVERIFY(dev.open(QIODevice::WriteOnly));
+    QCOMPARE(dev.write("abc"), qint64(3));
+    QVERIFY(!dev.flush());
+    QCOMPARE(dev.error(), QFileDevice::WriteError);
+    QVERIFY2(dev.errorString().contains(QLatin1String("No space left on device")), qPrintable(dev.errorString()));
+    QVERIFY(!dev.finish());
+    QCOMPARE(dev.error(), QFileDevice::WriteError);
+    QVERIFY2(dev.errorString().contains(QLatin1String("No space left on device")), qPrintable(dev.errorString()));
+}
+
+void tst_PackedFile::rawHooksReachThePhysicalFile_data()
+{
+    QTest::addColumn<bool>("scrambled");
+    QTest::newRow("plain") << false;
+    QTest::newRow("scrambled") << true;
+}
+
+void tst_PackedFile::rawHooksReachThePhysicalFile()
+{
+    QFETCH(bool, scrambled);
+    QByteArray bytes = payload(1000, 9);
+    bytes[0] = 'x'; // not packed: read as stored
+    QVERIFY(writeFile(path("raw.bin"), bytes));
+    auto dev = makeDevice(scrambled, path("raw.bin"));
+    QVERIFY(dev->open(QIODevice::ReadOnly));
+
+    QByteArray expected = bytes.mid(10, 4);
+    if (scrambled)
+        Scramble::unscramblePhysical(expected.data(), expected.size(), 10);
+    char buf[4];
+    QCOMPARE(dev->rawSeek(10, 0), 10);
+    QCOMPARE(dev->rawRead(buf, 4), 4);
+    QCOMPARE(QByteArray(buf, 4), expected);
+    QCOMPARE(dev->rawPos(), 14);
+    QCOMPARE(dev->rawSeek(6, 1), 20);
+    QCOMPARE(dev->rawSeek(-20, 1), 0);
+    QCOMPARE(dev->rawSeek(123, 2), 1000); // whence 2 ignores the offset
+    QCOMPARE(dev->rawRead(buf, 4), 0);
+    QCOMPARE(dev->rawFlush(), 0);
 }
 
 void tst_PackedFile::fullDiskIsReported_data()
