@@ -1,9 +1,9 @@
 // Runs the real stowmaster program, as a script on a studio machine would:
 // silent installs, exit codes, the install log, verify and repair.
+#include "installedfiles.h"
 #include "isolatedenvironment.h"
 #include "packagebuilder.h"
 #include "packagedescription.h"
-#include "scramble.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -48,13 +48,6 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray unscrambled(const QString &installed)
-{
-    QByteArray b = readFile(installed);
-    Scramble::unscrambleInstalled(b.data(), b.size(), 0);
-    return b;
 }
 
 // Every file below root, relative, sorted.
@@ -223,7 +216,7 @@ void tst_ScriptedInstall::silentInstallTwoDiscs()
     // Byte for byte, after undoing the installed files' scrambling.
     QCOMPARE(filesBelow(dest), QStringList(m_twoDisc.files.keys()));
     for (auto it = m_twoDisc.files.cbegin(); it != m_twoDisc.files.cend(); ++it)
-        QVERIFY2(unscrambled(dest + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
+        QVERIFY2(readInstalledFile(dest + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
 
     // One progress line per container, and nothing about single files.
     PackageDescription d;
@@ -283,7 +276,7 @@ void tst_ScriptedInstall::refusedWithoutAgreement()
     const Package plain = build(QStringLiteral("plain"), { { QStringLiteral("a.bin"), noise(100, 5) } }, QString(), 0, 0);
     const Run ok = stowmaster({ QStringLiteral("--silent"), QStringLiteral("--dir"), dest, QStringLiteral("--media"), plain.media });
     VERIFY_RUN(ok, 0);
-    QCOMPARE(unscrambled(dest + QStringLiteral("/a.bin")), plain.files.first());
+    QCOMPARE(readInstalledFile(dest + QStringLiteral("/a.bin")), plain.files.first());
 }
 
 void tst_ScriptedInstall::missingSecondDisc()
@@ -541,7 +534,7 @@ void tst_ScriptedInstall::repairFixesOnlyDamagedFiles()
     expected.sort();
     QCOMPARE(filesBelow(dest), expected);
     for (auto it = m_twoDisc.files.cbegin(); it != m_twoDisc.files.cend(); ++it)
-        QVERIFY2(unscrambled(dest + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
+        QVERIFY2(readInstalledFile(dest + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
     for (auto it = times.cbegin(); it != times.cend(); ++it) {
         if (it.key() != QLatin1String("Piano/Release/3.wav"))
             QVERIFY2(QFileInfo(dest + QLatin1Char('/') + it.key()).lastModified() == it.value(), qPrintable(it.key()));
@@ -612,7 +605,7 @@ void tst_ScriptedInstall::multiFolderIndex()
     QCOMPARE(filesBelow(dest), installed);
     for (const QString &file : installed) {
         const QByteArray expected = file.startsWith(QLatin1String("Keys")) ? keys.first() : bass.first();
-        QVERIFY(unscrambled(dest + QLatin1Char('/') + file) == expected);
+        QVERIFY(readInstalledFile(dest + QLatin1Char('/') + file) == expected);
     }
     if (exitCode == 0) {
         QVERIFY(r.out.contains(de("InstallerWizard", "Packages were installed successfully.")));
@@ -687,7 +680,7 @@ void tst_ScriptedInstall::verifyAndRepairMultiFolderIndex()
 
     r = run(QStringLiteral("--repair"), { QStringLiteral("Bass") });
     VERIFY_RUN(r, 0);
-    QCOMPARE(unscrambled(dest + QStringLiteral("/Bass/b.bin")), bass.value(QStringLiteral("Bass/b.bin")));
+    QCOMPARE(readInstalledFile(dest + QStringLiteral("/Bass/b.bin")), bass.value(QStringLiteral("Bass/b.bin")));
     QVERIFY(readFile(dest + QStringLiteral("/Keys/k.bin")) == k);
     for (const char *file : { "Keys/k.bin", "Shared/keys.txt", "Shared/bass.txt" })
         QVERIFY2(untouched(QLatin1String(file)), file);
@@ -696,7 +689,7 @@ void tst_ScriptedInstall::verifyAndRepairMultiFolderIndex()
     VERIFY_RUN(r, 0);
     QVERIFY(r.out.contains(de("LibraryVerifier", "Repaired: %1").arg(native("Keys/k.bin"))));
     QVERIFY(!r.out.contains(de("LibraryVerifier", "Repaired: %1").arg(native("Bass/b.bin"))));
-    QCOMPARE(unscrambled(dest + QStringLiteral("/Keys/k.bin")), keys.value(QStringLiteral("Keys/k.bin")));
+    QCOMPARE(readInstalledFile(dest + QStringLiteral("/Keys/k.bin")), keys.value(QStringLiteral("Keys/k.bin")));
     for (const char *file : { "Shared/keys.txt", "Shared/bass.txt" })
         QVERIFY2(untouched(QLatin1String(file)), file);
     QVERIFY(contentFolders().contains(QFileInfo(dest).canonicalFilePath()));
