@@ -4,9 +4,11 @@
 // containers on two discs, then in this process:
 //   1. decodes the same FLAC streams with the stock `flac` program;
 //   2. installs the package through InstallEngine;
-//   3. verifies the installed copy against the package (stowmaster --verify);
-// and prints the throughputs in MiB/s of payload, their ratio and this
-// process's peak memory (the install's; the package is built elsewhere).
+//   3. verifies the installed copy against the package (stowmaster --verify),
+//      with the same number of decoding threads, once the copy is on disk;
+// and prints the throughputs in MiB/s of payload, their ratios, and the peak
+// memory of the install and of the verify above this process's memory before
+// the first run (the package is built elsewhere).
 //
 //   bench_install [--size MiB] [--work DIR] [--runs N] [--threads N]
 //
@@ -38,6 +40,7 @@
 #include <QTextStream>
 
 #include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -211,6 +214,38 @@ public:
     QString time;
 };
 
+// Resident memory in KiB from /proc/self/status (Linux): "VmRSS" now,
+// "VmHWM" the peak since the last resetPeak(); -1 where there is none.
+qint64 statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Starts a new peak: later VmHWM figures count from the memory in use now.
+bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// CPU time of the whole process (every thread, user and system), in seconds:
+// the work a phase takes, which a busy machine does not change as it changes
+// the time on the clock.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 double seconds(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e9;
@@ -306,12 +341,22 @@ int main(int argc, char **argv)
 
     rusage idle{};
     getrusage(RUSAGE_SELF, &idle);
+    // What this process holds before the first run stands for the idle
+    // wizard; each phase's peak is counted above it.
+    const qint64 idleKiB = statusKiB("VmRSS");
+    QList<double> installPeaks, verifyPeaks;
+    auto phasePeak = [&](QList<double> *peaks) {
+        const qint64 peak = statusKiB("VmHWM");
+        if (peak >= 0 && idleKiB >= 0)
+            peaks->append(double(peak - idleKiB) / 1024.0);
+    };
+    bool phasePeaks = true;
     QList<double> flacTimes, installTimes, decodeTimes, parallelTimes;
     auto median = [](QList<double> v) {
         std::sort(v.begin(), v.end());
         return v.at(v.size() / 2);
     };
-    QList<double> verifyTimes;
+    QList<double> verifyTimes, installCpu, verifyCpu;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
@@ -362,25 +407,43 @@ int main(int argc, char **argv)
         BenchHost host;
         InstallEngine engine(job, record, host);
         engine.setDecodingThreads(threads);
+        phasePeaks = resetPeak() && phasePeaks;
+        double cpu = cpuSeconds();
         t.restart();
         const bool ok = engine.run();
         const double installTime = seconds(t);
+        installCpu.append(cpuSeconds() - cpu);
         if (!ok) {
             out() << "the install failed: " << host.log.join(QLatin1String(" | ")) << "\n";
             return 1;
         }
         installTimes.append(installTime);
+        phasePeak(&installPeaks);
+
+        // The install's dirty pages go to disk before verify is timed: the
+        // install's time does not include writing them back either, and a
+        // library is verified long after it was installed.
+        ::sync();
 
         // stowmaster --verify's comparison of the installed library with the package.
+        phasePeaks = resetPeak() && phasePeaks;
+        cpu = cpuSeconds();
         t.restart();
         LibraryComparison comparison(job, dest);
+        comparison.setDecodingThreads(threads);
         const PackageWalk::Result verified = comparison.run({});
         const double verifyTime = seconds(t);
+        verifyCpu.append(cpuSeconds() - cpu);
         if (verified != PackageWalk::Completed || !comparison.findings().isEmpty()) {
-            out() << "verify did not match the install: " << comparison.errorString() << "\n";
+            out() << "verify did not match the install: " << comparison.errorString();
+            for (const LibraryComparison::Finding &f : comparison.findings())
+                out() << " | " << (f.kind == LibraryComparison::Finding::Missing ? "missing " : "damaged ") << f.path
+                      << " at " << f.offset;
+            out() << "\n";
             return 1;
         }
         verifyTimes.append(verifyTime);
+        phasePeak(&verifyPeaks);
 
         // Check what was installed, outside the timing.
         QByteArray buffer(int(MiB), Qt::Uninitialized);
@@ -431,6 +494,15 @@ int main(int argc, char **argv)
     out() << "verify:         " << QString::number(mib / bestVerify, 'f', 1) << " MiB/s ("
           << QString::number(bestVerify, 'f', 2) << " s), " << QString::number(bestFlac / bestVerify, 'f', 2)
           << "x the stock decoder, " << QString::number(bestInstall / bestVerify, 'f', 2) << "x the install\n";
+    out() << "cpu time:       install " << QString::number(median(installCpu), 'f', 2) << " s, verify "
+          << QString::number(median(verifyCpu), 'f', 2) << " s (all threads, user and system)\n";
+    if (phasePeaks && !installPeaks.isEmpty() && !verifyPeaks.isEmpty()) {
+        auto highest = [](const QList<double> &v) { return *std::max_element(v.cbegin(), v.cend()); };
+        out() << "peak memory above idle: install " << QString::number(highest(installPeaks), 'f', 1)
+              << " MiB, verify " << QString::number(highest(verifyPeaks), 'f', 1)
+              << " MiB (the highest of the runs; idle is this process before the first run, "
+              << QString::number(double(idleKiB) / 1024.0, 'f', 1) << " MiB)\n";
+    }
     out() << "peak memory:    " << QString::number(double(usage.ru_maxrss) / 1024.0, 'f', 1)
           << " MiB (this process: install and verify; " << QString::number(double(usage.ru_maxrss - idle.ru_maxrss) / 1024.0, 'f', 1)
           << " MiB above its state before the first run)\n";

@@ -9,6 +9,38 @@
 
 namespace {
 
+// Where the installed bytes first differ from plain bytes scrambled at
+// position, or size when they all match. One pass over both, writing
+// nothing: the installed file's scrambling is computed, not stored.
+qint64 firstDifference(const char *plain, const char *installed, qint64 size, quint64 position)
+{
+    const quint8 *table = Scramble::table().data();
+    const auto *p = reinterpret_cast<const quint8 *>(plain);
+    const auto *q = reinterpret_cast<const quint8 *>(installed);
+    quint32 index = quint32((position + Scramble::K) & 0xFFFF);
+    qint64 done = 0;
+    while (done < size) {
+        // A block that stays within one pass of the table: the loop below
+        // then has no wrap in it and vectorises.
+        const qint64 block = qMin<qint64>(qMin<qint64>(size - done, 0x10000 - index), 4096);
+        const quint8 *t = table + index;
+        quint8 differs = 0;
+        for (qint64 i = 0; i < block; ++i)
+            differs |= quint8(quint8((p[i] << 4) | (p[i] >> 4)) ^ t[i] ^ Scramble::M ^ q[i]);
+        if (differs != 0) {
+            for (qint64 i = 0;; ++i) {
+                if (quint8(quint8((p[i] << 4) | (p[i] >> 4)) ^ t[i] ^ Scramble::M) != q[i])
+                    return done + i;
+            }
+        }
+        p += block;
+        q += block;
+        done += block;
+        index = (index + quint32(block)) & 0xFFFF;
+    }
+    return size;
+}
+
 // Compares each entry with the installed file while the package is decoded.
 class CompareHandler : public PackageWalk::Handler
 {
@@ -25,7 +57,7 @@ public:
         m_differs = false;
         m_entries->append(path);
         m_file = std::make_unique<QFile>(m_destination + QLatin1Char('/') + path);
-        if (!QFileInfo(m_file->fileName()).isFile() || !m_file->open(QIODevice::ReadOnly)) {
+        if (!QFileInfo(m_file->fileName()).isFile() || !m_file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             m_file.reset();
             LibraryComparison::Finding f;
             f.kind = LibraryComparison::Finding::Missing;
@@ -39,20 +71,21 @@ public:
     {
         if (!m_file || m_differs)
             return true;
-        Scramble::scrambleInstalled(data, size, quint64(offset));
         if (m_installed.size() < size)
             m_installed.resize(int(size));
+        char *installed = m_installed.data();
         qint64 got = 0;
         while (got < size) {
-            const qint64 n = m_file->read(m_installed.data() + got, size - got);
+            // Straight into the buffer, in the walk's large chunks: the
+            // system reads a file read in order ahead by itself.
+            const qint64 n = m_file->read(installed + got, size - got);
             if (n <= 0)
                 break;
             got += n;
         }
-        for (qint64 i = 0; i < got; ++i) {
-            if (data[i] != m_installed.at(int(i)))
-                return damaged(offset + i);
-        }
+        const qint64 differs = firstDifference(data, installed, got, quint64(offset));
+        if (differs < got)
+            return damaged(offset + differs);
         if (got < size)
             return damaged(offset + got);
         return true;

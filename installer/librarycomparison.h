@@ -12,8 +12,12 @@
 
 // Compares a library installed in a folder with its package while the
 // package is decoded: each entry, scrambled as the engine would write it,
-// against the installed file, chunk by chunk. Reads only; one buffer of the
-// engine's chunk size for each side.
+// against the installed file, chunk by chunk. Reads only. Containers decode
+// in parallel and the next one ahead, as in the engine, and the comparison
+// takes no more work than the engine's writing does (a read in place of a
+// write, and the scrambling computed in the comparing pass), so that a check
+// is no slower than the install; its memory is the install's and one buffer
+// more.
 class LibraryComparison
 {
 public:
@@ -31,6 +35,7 @@ public:
     {
         m_walk.setContainerHandler(std::move(handler));
     }
+    void setDecodingThreads(int threads) { m_walk.setDecodingThreads(threads); }
     PackageWalk::Result run(const std::function<bool()> &cancelled);
     QString errorString() const { return m_walk.errorString(); }
 

@@ -9,6 +9,7 @@
 #include "packagewalk.h"
 #include "scramble.h"
 #include "silenthost.h"
+#include "silentinstaller.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,33 +106,108 @@ int LibraryVerifier::run()
     InterruptWatcher watcher;
     QObject::connect(&watcher, &InterruptWatcher::interrupted, [&host] { host.cancel(); });
 
-    PackageSource package;
-    if (package.load(m_packageInfo) != PackageSource::Loaded) {
-        QFile file(m_packageInfo);
-        if (file.open(QIODevice::ReadOnly) && file.read(6) == "SUBDIR")
-            host.report(tr("%1 is a multi-folder index: point --media at the folder of one of its packages.")
-                            .arg(QDir::toNativeSeparators(m_packageInfo)));
-        else
-            host.report(package.message());
+    QFile file(m_packageInfo);
+    if (!file.open(QIODevice::ReadOnly)) {
+        host.report(QCoreApplication::translate("InstallerWizard", "Could not open file %1. File in use?")
+                        .arg(QDir::toNativeSeparators(m_packageInfo)));
         return StowmasterCommandLine::BadArguments;
     }
+    const int loaded = load(file.readAll());
+    file.close();
+    if (loaded != StowmasterCommandLine::Success)
+        return loaded;
     const QString destination = QFileInfo(m_options.destination()).canonicalFilePath();
     if (destination.isEmpty() || !QFileInfo(destination).isDir()) {
         host.report(tr("The folder %1 does not exist.").arg(QDir::toNativeSeparators(m_options.destination())));
         return StowmasterCommandLine::BadArguments;
     }
 
-    const int verified = verify(package, destination);
+    const int verified = verify(destination);
     if (m_options.mode() != StowmasterCommandLine::Repair || verified == StowmasterCommandLine::BadArguments
         || verified == StowmasterCommandLine::Cancelled)
         return verified;
-    if (verified == StowmasterCommandLine::Failed && m_findings.isEmpty())
+    bool found = false;
+    for (const Target &target : qAsConst(m_targets))
+        found = found || !target.findings.isEmpty();
+    // A package that could not be read, with nothing found before that point.
+    if (verified == StowmasterCommandLine::Failed && !found)
         return verified;
-    return repair(package, destination);
+    return repair(destination);
 }
 
-int LibraryVerifier::verify(const PackageSource &package, const QString &destination)
+int LibraryVerifier::load(const QByteArray &content)
 {
+    if (content.startsWith("SUBDIR")) {
+        // The sub-packages as a silent install picks them, and the folder it
+        // puts every one of them into.
+        m_multiFolder = true;
+        SilentInstaller::Selection selection;
+        const int selected = SilentInstaller::selectSubPackages(m_packageInfo, content, m_options, *m_host, m_log, &selection);
+        if (selected != StowmasterCommandLine::Success)
+            return selected;
+        for (int i = 0; i < selection.packages.size(); ++i) {
+            Target target;
+            target.name = selection.names.at(i);
+            target.package = selection.packages.at(i);
+            m_targets << target;
+        }
+        return StowmasterCommandLine::Success;
+    }
+    Target target;
+    if (target.package.load(m_packageInfo, content) != PackageSource::Loaded) {
+        m_host->report(target.package.message());
+        return StowmasterCommandLine::BadArguments;
+    }
+    m_targets << target;
+    return StowmasterCommandLine::Success;
+}
+
+void LibraryVerifier::announce(int index)
+{
+    if (m_multiFolder)
+        m_host->progress(QCoreApplication::translate("SilentInstaller", "Package %1 (%2 of %3)")
+                             .arg(m_targets.at(index).name)
+                             .arg(index + 1)
+                             .arg(m_targets.size()));
+}
+
+int LibraryVerifier::verify(const QString &destination)
+{
+    bool complete = true;
+    for (int i = 0; i < m_targets.size(); ++i) {
+        announce(i);
+        const int compared = compare(m_targets[i], destination);
+        if (compared == StowmasterCommandLine::Cancelled)
+            return compared;
+        complete = complete && compared == StowmasterCommandLine::Success;
+    }
+    // Without every entry name, the other files cannot be told from extras.
+    if (!complete)
+        return StowmasterCommandLine::Failed;
+
+    m_extras = extraFiles(destination);
+    for (const QString &extra : qAsConst(m_extras))
+        m_host->progress(tr("Extra: %1").arg(QDir::toNativeSeparators(extra)));
+
+    int entries = 0;
+    int missing = 0;
+    int damaged = 0;
+    for (const Target &target : qAsConst(m_targets)) {
+        entries += target.entries.size();
+        for (const LibraryComparison::Finding &f : target.findings)
+            ++(f.kind == LibraryComparison::Finding::Missing ? missing : damaged);
+    }
+    m_host->progress(tr("%1 files checked: %2 missing, %3 damaged, %4 extra.")
+                         .arg(entries).arg(missing).arg(damaged).arg(m_extras.size()));
+    return missing + damaged == 0 ? StowmasterCommandLine::Success : StowmasterCommandLine::Failed;
+}
+
+// One package against the folder: its missing and damaged files reported.
+// Success when the package was read through its end (whatever was found),
+// Failed when it could not be, Cancelled.
+int LibraryVerifier::compare(Target &target, const QString &destination)
+{
+    const PackageSource &package = target.package;
     if (m_log) {
         m_log->write(tr("Verifying: %1").arg(package.displayName()));
         m_log->write(tr("Media: %1").arg(QDir::toNativeSeparators(package.job.mediaDir)));
@@ -146,10 +222,10 @@ int LibraryVerifier::verify(const PackageSource &package, const QString &destina
         m_host->processEvents();
         return m_host->isCancelled();
     });
-    m_findings = comparison.findings();
-    m_entries = comparison.entries();
+    target.findings = comparison.findings();
+    target.entries = comparison.entries();
 
-    for (const LibraryComparison::Finding &f : qAsConst(m_findings)) {
+    for (const LibraryComparison::Finding &f : qAsConst(target.findings)) {
         const QString native = QDir::toNativeSeparators(f.path);
         m_host->progress(f.kind == LibraryComparison::Finding::Missing ? tr("Missing: %1").arg(native)
                                                     : tr("Damaged: %1 (first difference at byte %2)").arg(native).arg(f.offset));
@@ -163,30 +239,22 @@ int LibraryVerifier::verify(const PackageSource &package, const QString &destina
         m_host->report(tr("The package could not be read to its end; the files after this point were not checked."));
         return StowmasterCommandLine::Failed;
     }
-
-    m_extras = extraFiles(destination);
-    for (const QString &extra : qAsConst(m_extras))
-        m_host->progress(tr("Extra: %1").arg(QDir::toNativeSeparators(extra)));
-
-    int missing = 0;
-    for (const LibraryComparison::Finding &f : qAsConst(m_findings))
-        missing += f.kind == LibraryComparison::Finding::Missing ? 1 : 0;
-    m_host->progress(tr("%1 files checked: %2 missing, %3 damaged, %4 extra.")
-                         .arg(m_entries.size()).arg(missing).arg(m_findings.size() - missing).arg(m_extras.size()));
-    return m_findings.isEmpty() ? StowmasterCommandLine::Success : StowmasterCommandLine::Failed;
+    return StowmasterCommandLine::Success;
 }
 
 QStringList LibraryVerifier::extraFiles(const QString &destination) const
 {
-    // Only the folders the package writes into are looked at: a content
+    // Only the folders the packages write into are looked at: a content
     // folder may hold other libraries beside this one. Names are compared
     // without regard to case, as on the file systems the libraries live on.
     QSet<QString> known;
     QSet<QString> folders;
-    for (const QString &entry : m_entries) {
-        known.insert(entry.toLower());
-        const int slash = entry.lastIndexOf(QLatin1Char('/'));
-        folders.insert(slash < 0 ? QString() : entry.left(slash));
+    for (const Target &target : m_targets) {
+        for (const QString &entry : target.entries) {
+            known.insert(entry.toLower());
+            const int slash = entry.lastIndexOf(QLatin1Char('/'));
+            folders.insert(slash < 0 ? QString() : entry.left(slash));
+        }
     }
     QStringList extras;
     for (const QString &folder : qAsConst(folders)) {
@@ -201,13 +269,33 @@ QStringList LibraryVerifier::extraFiles(const QString &destination) const
     return extras;
 }
 
-int LibraryVerifier::repair(const PackageSource &package, const QString &destination)
+int LibraryVerifier::repair(const QString &destination)
 {
-    if (m_findings.isEmpty()) {
+    bool found = false;
+    for (const Target &target : qAsConst(m_targets))
+        found = found || !target.findings.isEmpty();
+    if (!found)
         m_host->progress(tr("Nothing to repair."));
-    } else {
+    // Each package is repaired on its own, as each is installed on its own:
+    // one that fails is left as it was and the others are still repaired.
+    bool failed = false;
+    for (int i = 0; i < m_targets.size(); ++i) {
+        if (found)
+            announce(i);
+        const int repaired = repair(m_targets.at(i), destination);
+        if (repaired == StowmasterCommandLine::Cancelled)
+            return repaired;
+        failed = failed || repaired != StowmasterCommandLine::Success;
+    }
+    return failed ? StowmasterCommandLine::Failed : StowmasterCommandLine::Success;
+}
+
+int LibraryVerifier::repair(const Target &target, const QString &destination)
+{
+    const PackageSource &package = target.package;
+    if (!target.findings.isEmpty()) {
         QSet<QString> toRepair;
-        for (const LibraryComparison::Finding &f : qAsConst(m_findings))
+        for (const LibraryComparison::Finding &f : target.findings)
             toRepair.insert(f.path);
         m_host->progress(tr("Repairing %1 files...").arg(toRepair.size()));
         if (m_log)
@@ -229,19 +317,19 @@ int LibraryVerifier::repair(const PackageSource &package, const QString &destina
             // Each damaged file is replaced only now, when every repaired copy
             // is complete: a rename, so no half-written file is ever in place.
             for (int i = 0; i < writer.temporaries.size() && placed; ++i) {
-                const QString &target = writer.targets.at(i);
-                if (QFileInfo::exists(target) && !QFile::remove(target)) {
-                    m_host->report(tr("Cannot replace %1.").arg(QDir::toNativeSeparators(target)));
+                const QString &destinationFile = writer.targets.at(i);
+                if (QFileInfo::exists(destinationFile) && !QFile::remove(destinationFile)) {
+                    m_host->report(tr("Cannot replace %1.").arg(QDir::toNativeSeparators(destinationFile)));
                     placed = false;
                     break;
                 }
-                if (!QFile::rename(writer.temporaries.at(i), target)) {
-                    m_host->report(tr("Cannot replace %1.").arg(QDir::toNativeSeparators(target)));
+                if (!QFile::rename(writer.temporaries.at(i), destinationFile)) {
+                    m_host->report(tr("Cannot replace %1.").arg(QDir::toNativeSeparators(destinationFile)));
                     placed = false;
                     break;
                 }
                 writer.temporaries[i].clear();
-                m_host->progress(tr("Repaired: %1").arg(QDir::toNativeSeparators(target.mid(destination.size() + 1))));
+                m_host->progress(tr("Repaired: %1").arg(QDir::toNativeSeparators(destinationFile.mid(destination.size() + 1))));
             }
         }
         if (!placed) {
@@ -267,7 +355,7 @@ int LibraryVerifier::repair(const PackageSource &package, const QString &destina
 
     // As the engine lists them: the folder of each file, once.
     QStringList contentDirs;
-    for (const QString &entry : qAsConst(m_entries)) {
+    for (const QString &entry : target.entries) {
         const int slash = entry.lastIndexOf(QLatin1Char('/'));
         const QString folder = destination + QLatin1Char('/') + entry.left(slash);
         if (slash >= 0 && !contentDirs.contains(folder))
@@ -276,7 +364,7 @@ int LibraryVerifier::repair(const PackageSource &package, const QString &destina
     const QString error = InstallRegistration::registerDestination(
         destination, contentDirs, package.isRoomPack(),
         [this](const QString &line) { m_host->addLogEntry(line); });
-    m_host->progress(tr("Repaired %1 files.").arg(m_findings.size()));
+    m_host->progress(tr("Repaired %1 files.").arg(target.findings.size()));
     if (!error.isEmpty()) {
         m_host->report(InstallRegistration::notRegisteredText(destination, error));
         return StowmasterCommandLine::Failed;

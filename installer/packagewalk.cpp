@@ -48,9 +48,25 @@ PackageWalk::Result PackageWalk::run(Handler &handler, const std::function<bool(
     }
     // Decoded on every core as the install engine decodes; declared before the
     // walker, whose devices use it.
+    const int threads = m_decodingThreads > 0 ? m_decodingThreads : int(std::thread::hardware_concurrency());
     std::unique_ptr<FrameDecoderPool> pool;
-    if (std::thread::hardware_concurrency() > 1)
-        pool = std::make_unique<FrameDecoderPool>(int(std::thread::hardware_concurrency()));
+    if (threads > 1)
+        pool = std::make_unique<FrameDecoderPool>(threads);
+    auto openDevice = [&pool](const QString &path) -> std::unique_ptr<QIODevice> {
+        std::unique_ptr<QIODevice> device;
+        if (pool)
+            device = std::make_unique<ParallelFlakedFile>(path, pool.get());
+        else
+            device = std::make_unique<QFlakedFile>(path);
+        if (!device->open(QIODevice::ReadOnly))
+            return nullptr;
+        return device;
+    };
+    // The next container, decoding while this one is compared, as the engine
+    // decodes ahead: only where it is found without asking, and announced
+    // only when the walk reaches it.
+    std::unique_ptr<QIODevice> ahead;
+    QString aheadPath;
     ContainerWalker walker(m_job.containerFiles, m_job.containerSizes);
     QByteArray buffer(int(BufferSize), Qt::Uninitialized);
     QString mediaFolder = m_job.mediaDir;
@@ -69,16 +85,19 @@ PackageWalk::Result PackageWalk::run(Handler &handler, const std::function<bool(
             const QString path = mediaFolder + QLatin1Char('/') + m_job.containerFiles.at(index);
             if (m_containerStarted)
                 m_containerStarted(path, m_job.discNames.at(index));
-            std::unique_ptr<QIODevice> device;
-            if (pool)
-                device = std::make_unique<ParallelFlakedFile>(path, pool.get());
-            else
-                device = std::make_unique<QFlakedFile>(path);
-            if (!device->open(QIODevice::ReadOnly)) {
+            std::unique_ptr<QIODevice> device = ahead && aheadPath == path ? std::move(ahead) : openDevice(path);
+            ahead.reset();
+            if (!device) {
                 m_error = tr("File is invalid or corrupt.") + QLatin1Char(' ') + QDir::toNativeSeparators(path);
                 return Corrupt;
             }
             walker.beginContainer(std::move(device), QDir::toNativeSeparators(path));
+            const int next = walker.nextContainer();
+            if (pool && next < m_job.containerFiles.size()) {
+                aheadPath = mediaFolder + QLatin1Char('/') + m_job.containerFiles.at(next);
+                if (ContainerWalker::canOpenContainer(aheadPath))
+                    ahead = openDevice(aheadPath);
+            }
         }
         if (!entryOpen) {
             ContainerWalker::Entry entry;

@@ -40,6 +40,10 @@ public:
     // Why the walk did not complete, in the user's words.
     QString errorString() const { return m_error; }
 
+    // Threads decoding the containers, as InstallEngine::setDecodingThreads:
+    // 0 (the default) one per core, 1 the serial reader.
+    void setDecodingThreads(int threads) { m_decodingThreads = threads; }
+
     // Called when a container is opened: its path on the media and its disc name.
     void setContainerHandler(std::function<void(const QString &, const QString &)> handler)
     {
@@ -51,6 +55,7 @@ private:
 
     const InstallJob &m_job;
     QString m_error;
+    int m_decodingThreads = 0;
     std::function<void(const QString &, const QString &)> m_containerStarted;
 };
 

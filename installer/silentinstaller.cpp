@@ -80,15 +80,17 @@ int SilentInstaller::runPackage(const QByteArray &content)
     return install(package);
 }
 
-int SilentInstaller::runMultiFolder(const QByteArray &content)
+int SilentInstaller::selectSubPackages(const QString &packageInfoPath, const QByteArray &content,
+                                       const StowmasterCommandLine &options, SilentHost &host, InstallLog *log,
+                                       Selection *selection)
 {
-    const QString root = QFileInfo(m_packageInfo).absolutePath();
+    const QString root = QFileInfo(packageInfoPath).absolutePath();
     QStringList entries = multiFolderEntries(root, Startup::multiFolderTail(content));
-    const QStringList only = m_options.only();
+    const QStringList only = options.only();
     if (!only.isEmpty()) {
         for (const QString &name : only) {
             if (!entries.contains(name)) {
-                m_host->report(tr("%1 is not a sub-folder of this multi-folder package.").arg(name));
+                host.report(tr("%1 is not a sub-folder of this multi-folder package.").arg(name));
                 return StowmasterCommandLine::BadArguments;
             }
         }
@@ -100,38 +102,49 @@ int SilentInstaller::runMultiFolder(const QByteArray &content)
         entries = chosen;
     }
 
-    // Every package is read before the first is installed, as the wizard's
-    // selection does: a broken one ends the run before anything is written.
-    QList<PackageSource> packages;
-    QStringList names;
     for (const QString &entry : qAsConst(entries)) {
         PackageSource package;
         const PackageSource::Status status = package.load(multiFolderPackageInfo(root, entry));
         if (status == PackageSource::Incomplete) {
-            m_host->report(trWizard("%1/package.info file is incomplete.\nIf this is a downloaded package, please ensure\nthat the entire package is downloaded before\nstarting the stowmaster.").arg(entry));
+            host.report(trWizard("%1/package.info file is incomplete.\nIf this is a downloaded package, please ensure\nthat the entire package is downloaded before\nstarting the stowmaster.").arg(entry));
             return StowmasterCommandLine::BadArguments;
         }
         if (status == PackageSource::NewerNeeded) {
-            m_host->report(package.message());
+            host.report(package.message());
             return StowmasterCommandLine::BadArguments;
         }
         if (status != PackageSource::Loaded) {
             if (only.contains(entry)) {
-                m_host->report(tr("%1: %2").arg(entry, package.message()));
+                host.report(tr("%1: %2").arg(entry, package.message()));
                 return StowmasterCommandLine::BadArguments;
             }
-            if (m_log)
-                m_log->write(tr("Skipped %1: %2").arg(entry, package.message()));
+            if (log)
+                log->write(tr("Skipped %1: %2").arg(entry, package.message()));
             continue;
         }
-        if (!agreementAccepted(package, entry))
-            return StowmasterCommandLine::BadArguments;
-        packages << package;
-        names << entry;
+        selection->packages << package;
+        selection->names << entry;
     }
-    if (packages.isEmpty()) {
-        m_host->report(trWizard("No installation sources were found.\n\nNo installable subfolders were detected."));
+    if (selection->packages.isEmpty()) {
+        host.report(trWizard("No installation sources were found.\n\nNo installable subfolders were detected."));
         return StowmasterCommandLine::BadArguments;
+    }
+    return StowmasterCommandLine::Success;
+}
+
+int SilentInstaller::runMultiFolder(const QByteArray &content)
+{
+    // Every package is read before the first is installed, as the wizard's
+    // selection does: a broken one ends the run before anything is written.
+    Selection selection;
+    const int selected = selectSubPackages(m_packageInfo, content, m_options, *m_host, m_log, &selection);
+    if (selected != StowmasterCommandLine::Success)
+        return selected;
+    const QList<PackageSource> &packages = selection.packages;
+    const QStringList &names = selection.names;
+    for (int i = 0; i < packages.size(); ++i) {
+        if (!agreementAccepted(packages.at(i), names.at(i)))
+            return StowmasterCommandLine::BadArguments;
     }
 
     {

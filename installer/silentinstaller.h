@@ -3,11 +3,14 @@
 
 #include "stowmastercommandline.h"
 
+#include "packagesource.h"
+
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class InstallLog;
-class PackageSource;
 class SilentHost;
 
 // stowmaster --silent: installs one package, or the packages of a
@@ -21,6 +24,20 @@ public:
     SilentInstaller(const StowmasterCommandLine &options, const QString &packageInfoPath, InstallLog *log);
 
     int run();
+
+    // The sub-packages of a multi-folder index that a command line asks for
+    // (every one, or those of --only), in the index's order, each read before
+    // any is used, as the wizard's selection reads them. A sub-folder that
+    // cannot be read is skipped (and logged) unless --only names it. Success,
+    // or BadArguments with the reason reported to the host.
+    struct Selection
+    {
+        QList<PackageSource> packages;
+        QStringList names;
+    };
+    static int selectSubPackages(const QString &packageInfoPath, const QByteArray &content,
+                                 const StowmasterCommandLine &options, SilentHost &host, InstallLog *log,
+                                 Selection *selection);
 
 private:
     int runPackage(const QByteArray &content);

@@ -19,7 +19,7 @@ const OptionText optionTexts[] = {
     { "--accept-agreement", QT_TRANSLATE_NOOP("StowmasterCommandLine", "accept the package's agreement text") },
     { "--media PATH", QT_TRANSLATE_NOOP("StowmasterCommandLine", "folder (or package.info) of the package; default: beside the program") },
     { "--ignore-space", QT_TRANSLATE_NOOP("StowmasterCommandLine", "install even when the destination has too little free space") },
-    { "--only NAME", QT_TRANSLATE_NOOP("StowmasterCommandLine", "multi-folder package: install only this sub-folder (repeat, or separate names by commas)") },
+    { "--only NAME", QT_TRANSLATE_NOOP("StowmasterCommandLine", "multi-folder package: install, verify or repair only this sub-folder (repeat, or separate names by commas)") },
     { "--verify", QT_TRANSLATE_NOOP("StowmasterCommandLine", "compare the library installed in --dir with the package; writes nothing") },
     { "--repair", QT_TRANSLATE_NOOP("StowmasterCommandLine", "rewrite the missing and damaged files of the library in --dir") },
     { "--log FILE", QT_TRANSLATE_NOOP("StowmasterCommandLine", "append the install log to FILE instead of the default log") },
@@ -138,7 +138,7 @@ bool StowmasterCommandLine::parse(const QStringList &arguments)
     if (m_dir.isEmpty())
         return fail(tr("--dir is required with --silent, --verify and --repair."));
     if (m_mode != Silent) {
-        for (const QCommandLineOption *o : { &only, &accept, &ignoreSpace }) {
+        for (const QCommandLineOption *o : { &accept, &ignoreSpace }) {
             if (parser.isSet(*o))
                 return fail(tr("--%1 can only be used with --silent.").arg(o->names().constFirst()));
         }

@@ -10,6 +10,10 @@
 #include <array>
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // The texts QFlakedFile gives for the same failures, in its context.
@@ -25,13 +29,76 @@ QString readFailureText(const QString &inner)
 
 constexpr int ReadChunk = 256 * 1024;
 constexpr int FramesPerRun = 16;
-// Far above any frame this format writes (4608 samples of 4 x 8 bits); a
-// longer stretch without a checked boundary is decoded serially.
-constexpr size_t MaxFrameBytes = 1024 * 1024;
-// Metadata larger than this is no stream of this format.
-constexpr size_t MaxHeaderBytes = 16 * 1024 * 1024;
-// Decoded bytes collected before the serial path hands them on.
-constexpr int SerialRunBytes = 1024 * 1024;
+// Far above any frame this format writes (4608 samples of 4 x 8 bits, about
+// 18 KiB even when stored verbatim); a longer stretch without a checked
+// boundary is decoded serially.
+constexpr size_t MaxFrameBytes = 128 * 1024;
+// A run ends after this many bytes of frames even when it holds fewer than
+// FramesPerRun, so that neither it nor the reader's buffer grows with them.
+constexpr size_t MaxRunInputBytes = 512 * 1024;
+// Metadata larger than this is no stream of this format (each run carries a
+// copy of it): such a stream is decoded serially.
+constexpr size_t MaxHeaderBytes = 64 * 1024;
+// The reader's buffer: a run, the look-ahead past it and what is left before
+// it is moved to the front.
+constexpr size_t ReaderBufferBytes = MaxRunInputBytes + MaxFrameBytes + 4 * ReadChunk;
+// Decoded bytes of a run: FramesPerRun frames of the largest block this
+// format writes (4608 samples of 4 bytes).
+constexpr size_t RunOutputBytes = FramesPerRun * 4608 * 4;
+// Decoded bytes collected before the serial path hands them on: no more than
+// a run of frames holds, so that the same count of runs bounds both.
+constexpr size_t SerialRunBytes = RunOutputBytes;
+// What the runs of one device may hold at most, their frames and decoded
+// bytes together (the frames take about two thirds of the decoded size for
+// audio-like payload): the bound on a device's memory whatever the stream's
+// size, taken as a count of runs.
+constexpr size_t QueueBytes = 6 * 1024 * 1024;
+constexpr size_t RunBytes = RunOutputBytes + RunOutputBytes * 2 / 3;
+
+// Frame runs and the bytes they decode to fill buffers of this kind: a run's
+// buffers are used again by a later run of the same device, so that memory
+// stays where it was first taken (in the reader's heap, not in one of every
+// decoding thread's) and no page is faulted in again for each run.
+class Bytes
+{
+public:
+    const char *constData() const { return m_data.get(); }
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    bool isEmpty() const { return m_size == 0; }
+    // Keeps the memory.
+    void clear() { m_size = 0; }
+    void reserve(size_t wanted)
+    {
+        if (wanted <= m_capacity)
+            return;
+        const size_t capacity = qMax(wanted, m_capacity + m_capacity / 2);
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (m_size > 0)
+            std::memcpy(grown.get(), m_data.get(), m_size);
+        m_data = std::move(grown);
+        m_capacity = capacity;
+    }
+    // Room for n more bytes at the end, counted as used.
+    char *grow(size_t n)
+    {
+        reserve(m_size + n);
+        char *at = m_data.get() + m_size;
+        m_size += n;
+        return at;
+    }
+    void append(const char *data, size_t n)
+    {
+        if (n > 0)
+            std::memcpy(grow(n), data, n);
+    }
+    void append(const Bytes &other) { append(other.constData(), other.size()); }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
 
 struct Crc
 {
@@ -151,7 +218,7 @@ class RunDecoder : public FLAC::Decoder::Stream
 {
 public:
     std::function<size_t(char *data, size_t len)> source;
-    QByteArray *output = nullptr;
+    Bytes *output = nullptr;
     std::function<void()> damage;
     // Set at the first damage or failure: nothing decoded after it is used.
     bool failed = false;
@@ -173,8 +240,7 @@ protected:
             return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
         }
         const int samples = int(frame->header.blocksize);
-        m_frame.resize(size_t(4 * samples));
-        uchar *out = m_frame.data();
+        auto *out = reinterpret_cast<uchar *>(output->grow(size_t(4 * samples)));
         const FLAC__int32 *c0 = channels[0], *c1 = channels[1], *c2 = channels[2], *c3 = channels[3];
         for (int i = 0; i < samples; ++i) {
             out[4 * i] = uchar(c0[i]);
@@ -182,7 +248,6 @@ protected:
             out[4 * i + 2] = uchar(c2[i]);
             out[4 * i + 3] = uchar(c3[i]);
         }
-        output->append(reinterpret_cast<const char *>(out), 4 * samples);
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
 
@@ -199,16 +264,31 @@ private:
         failed = true;
         damage();
     }
-
-    std::vector<uchar> m_frame;
 };
 
 } // namespace
 
 // ---------------------------------------------------------------------------
 
+// glibc gives every thread that allocates a heap of its own and keeps what is
+// freed in it; with its threshold for taking large blocks from the system
+// left to adapt, every large buffer ends up in those heaps, and a process
+// that decodes on many threads keeps, in each heap, what the busiest moment
+// needed there: the memory of a long install grows well beyond what it uses.
+// A fixed threshold makes large blocks (runs, read-ahead blocks, the file
+// buffers) come from the system and go back to it when freed. They are few,
+// as each device uses its buffers again.
+static void takeLargeBlocksFromTheSystem()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
+#endif
+}
+
 FrameDecoderPool::FrameDecoderPool(int threads)
 {
+    takeLargeBlocksFromTheSystem();
     for (int i = 0; i < qMax(1, threads); ++i)
         m_threads.emplace_back([this] { run(); });
 }
@@ -258,8 +338,8 @@ struct ParallelFlakedFile::State : std::enable_shared_from_this<ParallelFlakedFi
 {
     struct Run
     {
-        QByteArray input;           // stream header and whole frames, for the pool
-        QByteArray output;          // decoded payload
+        Bytes input;                // stream header and whole frames, for the pool
+        Bytes output;               // decoded payload
         bool done = false;
         // A failure QFlakedFile would note once the bytes before it were decoded.
         QFileDevice::FileError error = QFileDevice::NoError;
@@ -278,6 +358,7 @@ struct ParallelFlakedFile::State : std::enable_shared_from_this<ParallelFlakedFi
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::shared_ptr<Run>> runs;      // in stream order
+    std::vector<std::shared_ptr<Run>> spare;    // read runs, to be used again
     bool readerDone = false;
     bool stopping = false;
 
@@ -288,6 +369,7 @@ struct ParallelFlakedFile::State : std::enable_shared_from_this<ParallelFlakedFi
     bool innerFailed = false;
 
     void readerMain();
+    std::shared_ptr<Run> takeRun();
     bool fill(size_t wanted);
     bool push(std::shared_ptr<Run> run);
     void pushFailure(QFileDevice::FileError error, const QString &message);
@@ -318,12 +400,35 @@ bool ParallelFlakedFile::State::fill(size_t wanted)
     return buffer.size() - base >= wanted;
 }
 
+// Moves what is left of the buffer to its front, so that it never grows
+// beyond ReaderBufferBytes for a stream of this format.
 void ParallelFlakedFile::State::compact()
 {
-    if (base > buffer.size() / 2 && base > size_t(4 * ReadChunk)) {
+    if (base >= size_t(ReadChunk)) {
         buffer.erase(buffer.begin(), buffer.begin() + std::ptrdiff_t(base));
         base = 0;
     }
+}
+
+// A run to fill: a read one when there is one, with its memory.
+std::shared_ptr<ParallelFlakedFile::State::Run> ParallelFlakedFile::State::takeRun()
+{
+    std::shared_ptr<Run> run;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!spare.empty()) {
+            run = std::move(spare.back());
+            spare.pop_back();
+        }
+    }
+    if (!run)
+        return std::make_shared<Run>();
+    run->input.clear();
+    run->output.clear();
+    run->done = false;
+    run->error = QFileDevice::NoError;
+    run->message.clear();
+    return run;
 }
 
 // Queues a run in stream order, waiting while too many wait to be read.
@@ -340,7 +445,7 @@ bool ParallelFlakedFile::State::push(std::shared_ptr<Run> run)
 
 void ParallelFlakedFile::State::pushFailure(QFileDevice::FileError error, const QString &message)
 {
-    auto run = std::make_shared<Run>();
+    auto run = takeRun();
     run->done = true;
     run->error = error;
     run->message = message;
@@ -366,7 +471,6 @@ void ParallelFlakedFile::State::decodeRunInPool(const std::shared_ptr<Run> &run)
                 at += n;
                 return n;
             };
-            run->output.reserve(FramesPerRun * 4608 * 4);
             decoder.output = &run->output;
             // Whole frames whose CRC matched do not fail; should one, it is damage.
             decoder.damage = [&] {
@@ -376,7 +480,7 @@ void ParallelFlakedFile::State::decodeRunInPool(const std::shared_ptr<Run> &run)
             decoder.init();
             decoder.process_until_end_of_stream();
             decoder.finish();
-            run->input = QByteArray();
+            run->input.clear();
         }
         {
             std::lock_guard<std::mutex> lock(state->mutex);
@@ -392,13 +496,13 @@ void ParallelFlakedFile::State::decodeRunInPool(const std::shared_ptr<Run> &run)
 // first given that frame (primer), whose output was delivered already.
 void ParallelFlakedFile::State::decodeSerially(const QByteArray &header, const QByteArray &primer)
 {
-    auto current = std::make_shared<Run>();
+    auto current = takeRun();
     current->done = true;
     bool stopped = false;
     auto flush = [&] {
         if (!current->output.isEmpty()) {
             stopped = stopped || !push(current);
-            current = std::make_shared<Run>();
+            current = takeRun();
             current->done = true;
         }
     };
@@ -408,7 +512,7 @@ void ParallelFlakedFile::State::decodeSerially(const QByteArray &header, const Q
     int headerAt = 0;
     size_t at = base;
     RunDecoder decoder;
-    QByteArray output;
+    Bytes output;
     decoder.output = &output;
     decoder.source = [&](char *data, size_t len) -> size_t {
         if (stopped)
@@ -474,6 +578,7 @@ void ParallelFlakedFile::State::decodeSerially(const QByteArray &header, const Q
 
 void ParallelFlakedFile::State::readerMain()
 {
+    buffer.reserve(ReaderBufferBytes);
     // The marker, exchanged for libFLAC's as QFlakedFile's glue does.
     fill(4);
     if (buffer.size() >= 4 && std::memcmp(buffer.data(), QFLACIO::Marker, 4) == 0)
@@ -495,6 +600,7 @@ void ParallelFlakedFile::State::readerMain()
             at += 4 + ((size_t(p[1]) << 16) | (size_t(p[2]) << 8) | p[3]);
         }
         firstFrame = at;
+        parallel = parallel && firstFrame <= MaxHeaderBytes;
     }
     QByteArray header;
     if (parallel)
@@ -512,7 +618,7 @@ void ParallelFlakedFile::State::readerMain()
         size_t lastStart = frameStart;
         int frames = 0;
         bool cut = false;
-        while (frames < FramesPerRun) {
+        while (frames < FramesPerRun && frameStart - runStart < MaxRunInputBytes) {
             fill(frameStart + 32);
             const auto *data = reinterpret_cast<const quint8 *>(buffer.data() + base);
             const int headerLength = frameHeaderLength(data + frameStart, buffer.size() - base - frameStart, frameNumber);
@@ -576,10 +682,12 @@ void ParallelFlakedFile::State::readerMain()
                 break;
         }
         if (frames > 0) {
-            auto run = std::make_shared<Run>();
-            run->input.reserve(header.size() + int(frameStart - runStart));
-            run->input.append(header);
-            run->input.append(buffer.data() + base + runStart, int(frameStart - runStart));
+            auto run = takeRun();
+            run->input.reserve(size_t(header.size()) + (frameStart - runStart));
+            run->input.append(header.constData(), size_t(header.size()));
+            run->input.append(buffer.data() + base + runStart, frameStart - runStart);
+            // Taken here rather than in the decoding thread: see Bytes.
+            run->output.reserve(RunOutputBytes);
             if (!push(run))
                 return;
             decodeRunInPool(run);
@@ -658,7 +766,7 @@ bool ParallelFlakedFile::open(OpenMode mode)
                                                 [raw] { return raw->inner.errorString(); }, ReadChunk, 8);
     state->packed->start();
     state->pool = m_pool;
-    state->maxRuns = size_t(qMax(4, 2 * m_pool->threadCount() + 2));
+    state->maxRuns = qBound(size_t(4), size_t(2 * m_pool->threadCount() + 2), QueueBytes / RunBytes);
     m_state = state;
     m_reader = std::thread([state] {
         state->readerMain();
@@ -716,13 +824,13 @@ qint64 ParallelFlakedFile::readData(char *data, qint64 maxlen)
                 break;
             run = s.runs.front();
         }
-        const qint64 n = qMin<qint64>(maxlen - total, run->output.size() - m_runOffset);
+        const qint64 n = qMin<qint64>(maxlen - total, qint64(run->output.size()) - m_runOffset);
         if (n > 0) {
             std::memcpy(data + total, run->output.constData() + m_runOffset, size_t(n));
             m_runOffset += int(n);
             total += n;
         }
-        if (m_runOffset >= run->output.size()) {
+        if (size_t(m_runOffset) >= run->output.size()) {
             // The first failure ends the data: nothing after it is handed out.
             if (run->error != QFileDevice::NoError) {
                 setFailure(run->error, run->message);
@@ -732,6 +840,8 @@ qint64 ParallelFlakedFile::readData(char *data, qint64 maxlen)
             {
                 std::lock_guard<std::mutex> lock(s.mutex);
                 s.runs.pop_front();
+                if (s.spare.size() < s.maxRuns)
+                    s.spare.push_back(std::move(run));
             }
             s.changed.notify_all();
         }

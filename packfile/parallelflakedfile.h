@@ -50,7 +50,8 @@ private:
 // QFlakedFile decodes it. As there, the first damage or read failure ends the
 // data: what was decoded before it is handed out, then reads fail with it.
 //
-// Memory stays bounded: at most a few runs per worker wait to be read.
+// Memory stays bounded whatever the stream's size: the runs waiting to be
+// read hold a few MiB at most, and their buffers are used again.
 class ParallelFlakedFile : public QIODevice
 {
 public:

@@ -1044,10 +1044,6 @@ Shelfwarden hat geänderte Speicherorte von Volumes gefunden.</translation>
         <translation>%1 Dateien geprüft: %2 fehlen, %3 beschädigt, %4 zusätzlich.</translation>
     </message>
     <message>
-        <source>%1 is a multi-folder index: point --media at the folder of one of its packages.</source>
-        <translation>%1 ist ein Index mehrerer Ordner: geben Sie mit --media den Ordner eines seiner Pakete an.</translation>
-    </message>
-    <message>
         <source>Cannot replace %1.</source>
         <translation>%1 kann nicht ersetzt werden.</translation>
     </message>
@@ -1230,8 +1226,8 @@ Shelfwarden hat geänderte Speicherorte von Volumes gefunden.</translation>
         <translation>ohne Assistenten installieren (braucht --dir und, bei einem Paket mit Lizenzvertrag, --accept-agreement)</translation>
     </message>
     <message>
-        <source>multi-folder package: install only this sub-folder (repeat, or separate names by commas)</source>
-        <translation>Paket aus mehreren Ordnern: nur diesen Unterordner installieren (wiederholbar, oder Namen durch Kommas trennen)</translation>
+        <source>multi-folder package: install, verify or repair only this sub-folder (repeat, or separate names by commas)</source>
+        <translation>Paket aus mehreren Ordnern: nur diesen Unterordner installieren, prüfen oder reparieren (wiederholbar, oder Namen durch Kommas trennen)</translation>
     </message>
     <message>
         <source>rewrite the missing and damaged files of the library in --dir</source>

@@ -22,6 +22,7 @@ private slots:
     void damageAsQFlakedFile_data();
     void damageAsQFlakedFile();
     void cutStreamIsDamage();
+    void largeMetadataIsReadSerially();
     void closeWhileDecoding();
 
 private:
@@ -91,8 +92,9 @@ void tst_ParallelFlakedFile::readsWhatWasWritten_data()
     QTest::addColumn<int>("chunk");
 
     // Empty, less than a group of four, one frame (18432 bytes) and around it,
-    // one run of frames (32 x 18432) and around it, several runs.
-    const int sizes[] = { 0, 3, 18431, 18432, 18433, 589823, 589824, 589828, 2 * 1024 * 1024 + 5 };
+    // one run of frames (16 x 18432) and around it, two runs, several runs
+    // (more than the runs a device keeps, so that their buffers are used again).
+    const int sizes[] = { 0, 3, 18431, 18432, 18433, 294911, 294912, 294916, 589824, 2 * 1024 * 1024 + 5 };
     int i = 0;
     for (int size : sizes) {
         for (int level : { 0, 9 }) {
@@ -216,6 +218,48 @@ void tst_ParallelFlakedFile::cutStreamIsDamage()
     QCOMPARE(got.last, qint64(-1));
     QCOMPARE(got.error, QStringLiteral("The compressed stream is damaged"));
     QVERIFY(got.bytes.size() < 600000);
+}
+
+// Every run is decoded behind a copy of the stream's metadata: a stream whose
+// metadata is larger than this format ever writes (here a padding block of
+// 100 KB) is read by one decoder instead, to the same bytes.
+void tst_ParallelFlakedFile::largeMetadataIsReadSerially()
+{
+    const QByteArray data = audioLike(700000, 11);
+    QByteArray stream = flacStream(writeContainer(QStringLiteral("plain.dat"), data, 0));
+    QVERIFY(stream.size() > 100000);
+    // Past the marker, the metadata blocks; the last one's flag moves to the padding.
+    int at = 4;
+    for (;;) {
+        QVERIFY(at + 4 <= stream.size());
+        const auto flags = quint8(stream.at(at));
+        const int length = (quint8(stream.at(at + 1)) << 16) | (quint8(stream.at(at + 2)) << 8) | quint8(stream.at(at + 3));
+        if (flags & 0x80) {
+            stream[at] = char(flags & 0x7F);
+            at += 4 + length;
+            break;
+        }
+        at += 4 + length;
+    }
+    const int padding = 100000;
+    QByteArray block(4 + padding, '\0');
+    block[0] = char(0x80 | 1);
+    block[1] = char(padding >> 16);
+    block[2] = char((padding >> 8) & 0xFF);
+    block[3] = char(padding & 0xFF);
+    stream.insert(at, block);
+    const QString file = path(QStringLiteral("padded.dat"));
+    QVERIFY(writeStream(file, stream));
+
+    QFlakedFile serial(file);
+    const Outcome expected = readAll(serial, 65536);
+    QCOMPARE(expected.last, qint64(0));
+    FrameDecoderPool pool(3);
+    ParallelFlakedFile parallel(file, &pool);
+    const Outcome got = readAll(parallel, 65536);
+    QCOMPARE(got.last, qint64(0));
+    QVERIFY(got.bytes == expected.bytes);
+    QVERIFY(got.bytes.startsWith(data));
 }
 
 void tst_ParallelFlakedFile::closeWhileDecoding()

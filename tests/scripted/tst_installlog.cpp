@@ -77,6 +77,8 @@ void tst_InstallLog::parse_data()
                                   << true << int(C::Silent) << QStringList{ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") };
     QTest::newRow("verify") << QStringList{ QStringLiteral("--verify"), QStringLiteral("--dir"), QStringLiteral("d") } << true << int(C::Verify) << QStringList();
     QTest::newRow("repair") << QStringList{ QStringLiteral("--repair"), QStringLiteral("--dir"), QStringLiteral("d") } << true << int(C::Repair) << QStringList();
+    QTest::newRow("--only with --verify") << QStringList{ QStringLiteral("--verify"), QStringLiteral("--dir=d"), QStringLiteral("--only=Keys") }
+                                          << true << int(C::Verify) << QStringList{ QStringLiteral("Keys") };
     QTest::newRow("empty --dir") << QStringList{ QStringLiteral("--silent"), QStringLiteral("--dir=") } << false << 0 << QStringList();
     QTest::newRow("--dir without value") << QStringList{ QStringLiteral("--silent"), QStringLiteral("--dir") } << false << 0 << QStringList();
     QTest::newRow("--ignore-space with --repair") << QStringList{ QStringLiteral("--repair"), QStringLiteral("--dir=d"), QStringLiteral("--ignore-space") } << false << 0 << QStringList();

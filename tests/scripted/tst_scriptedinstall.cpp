@@ -1,9 +1,9 @@
 // Runs the real stowmaster program, as a script on a studio machine would:
 // silent installs, exit codes, the install log, verify and repair.
+#include "installedfiles.h"
 #include "isolatedenvironment.h"
 #include "packagebuilder.h"
 #include "packagedescription.h"
-#include "scramble.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -48,13 +48,6 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray unscrambled(const QString &installed)
-{
-    QByteArray b = readFile(installed);
-    Scramble::unscrambleInstalled(b.data(), b.size(), 0);
-    return b;
 }
 
 // Every file below root, relative, sorted.
@@ -116,6 +109,7 @@ private slots:
     void repairOfIntactLibraryChangesNothing();
     void multiFolderIndex_data();
     void multiFolderIndex();
+    void verifyAndRepairMultiFolderIndex();
 
 private:
     Run stowmaster(const QStringList &args, const std::function<void(QProcess &)> &whileRunning = {});
@@ -222,7 +216,7 @@ void tst_ScriptedInstall::silentInstallTwoDiscs()
     // Byte for byte, after undoing the installed files' scrambling.
     QCOMPARE(filesBelow(dest), QStringList(m_twoDisc.files.keys()));
     for (auto it = m_twoDisc.files.cbegin(); it != m_twoDisc.files.cend(); ++it)
-        QVERIFY2(unscrambled(dest + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
+        QVERIFY2(readInstalledFile(dest + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
 
     // One progress line per container, and nothing about single files.
     PackageDescription d;
@@ -282,7 +276,7 @@ void tst_ScriptedInstall::refusedWithoutAgreement()
     const Package plain = build(QStringLiteral("plain"), { { QStringLiteral("a.bin"), noise(100, 5) } }, QString(), 0, 0);
     const Run ok = stowmaster({ QStringLiteral("--silent"), QStringLiteral("--dir"), dest, QStringLiteral("--media"), plain.media });
     VERIFY_RUN(ok, 0);
-    QCOMPARE(unscrambled(dest + QStringLiteral("/a.bin")), plain.files.first());
+    QCOMPARE(readInstalledFile(dest + QStringLiteral("/a.bin")), plain.files.first());
 }
 
 void tst_ScriptedInstall::missingSecondDisc()
@@ -540,7 +534,7 @@ void tst_ScriptedInstall::repairFixesOnlyDamagedFiles()
     expected.sort();
     QCOMPARE(filesBelow(dest), expected);
     for (auto it = m_twoDisc.files.cbegin(); it != m_twoDisc.files.cend(); ++it)
-        QVERIFY2(unscrambled(dest + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
+        QVERIFY2(readInstalledFile(dest + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
     for (auto it = times.cbegin(); it != times.cend(); ++it) {
         if (it.key() != QLatin1String("Piano/Release/3.wav"))
             QVERIFY2(QFileInfo(dest + QLatin1Char('/') + it.key()).lastModified() == it.value(), qPrintable(it.key()));
@@ -611,13 +605,98 @@ void tst_ScriptedInstall::multiFolderIndex()
     QCOMPARE(filesBelow(dest), installed);
     for (const QString &file : installed) {
         const QByteArray expected = file.startsWith(QLatin1String("Keys")) ? keys.first() : bass.first();
-        QVERIFY(unscrambled(dest + QLatin1Char('/') + file) == expected);
+        QVERIFY(readInstalledFile(dest + QLatin1Char('/') + file) == expected);
     }
     if (exitCode == 0) {
         QVERIFY(r.out.contains(de("InstallerWizard", "Packages were installed successfully.")));
         QSettings frontend(isolated.iniFile(QStringLiteral("pxofrontend")), QSettings::IniFormat);
         QCOMPARE(frontend.value(QStringLiteral("multiInstallDir")).toString(), QDir::toNativeSeparators(dest));
     }
+}
+
+// Verify and repair take the sub-packages of an index as the silent install
+// does, all in the one --dir; files of one sub-package are no extras of
+// another, and --only narrows what is checked and mended.
+void tst_ScriptedInstall::verifyAndRepairMultiFolderIndex()
+{
+    QTemporaryDir root;
+    // Long enough that the damage lies past the wrap of the scramble table.
+    const FileMap keys{ { QStringLiteral("Keys/k.bin"), noise(70000, 30) },
+                        { QStringLiteral("Shared/keys.txt"), QByteArray("keys\n") } };
+    const FileMap bass{ { QStringLiteral("Bass/b.bin"), noise(20000, 31) },
+                        { QStringLiteral("Shared/bass.txt"), QByteArray("bass\n") } };
+    for (const auto &[name, files] : { std::make_pair(QStringLiteral("Keys"), keys), std::make_pair(QStringLiteral("Bass"), bass) }) {
+        const Package p = build(QStringLiteral("verify-multi-") + name, files, QString(), 0, 0);
+        QVERIFY(QDir().rename(p.media, root.filePath(name)));
+    }
+    QVERIFY(writeFile(root.filePath(QStringLiteral("package.info")), "SUBDIR\n*\n"));
+
+    const QString dest = destination(QStringLiteral("MultiChecked"));
+    VERIFY_RUN(stowmaster({ QStringLiteral("--silent"), QStringLiteral("--dir"), dest, QStringLiteral("--media"), root.path() }), 0);
+    auto run = [&](const QString &mode, const QStringList &only) {
+        QStringList args{ mode, QStringLiteral("--dir"), dest, QStringLiteral("--media"), root.path() };
+        for (const QString &name : only)
+            args << QStringLiteral("--only") << name;
+        return stowmaster(args);
+    };
+    const QString summary = de("LibraryVerifier", "%1 files checked: %2 missing, %3 damaged, %4 extra.");
+    const QString missing = de("LibraryVerifier", "Missing: %1");
+    const QString damaged = de("LibraryVerifier", "Damaged: %1 (first difference at byte %2)");
+    const QString extra = de("LibraryVerifier", "Extra: %1");
+    auto native = [](const char *path) { return QDir::toNativeSeparators(QLatin1String(path)); };
+
+    Run r = run(QStringLiteral("--verify"), {});
+    VERIFY_RUN(r, 0);
+    QVERIFY2(r.out.contains(summary.arg(4).arg(0).arg(0).arg(0)), qPrintable(r.out));
+    QVERIFY(r.out.contains(de("SilentInstaller", "Package %1 (%2 of %3)").arg(QStringLiteral("Keys")).arg(2).arg(2)));
+
+    QVERIFY(QFile::remove(dest + QStringLiteral("/Bass/b.bin")));
+    QByteArray k = readFile(dest + QStringLiteral("/Keys/k.bin"));
+    k[60001] = char(k.at(60001) ^ 0x40);
+    QVERIFY(writeFile(dest + QStringLiteral("/Keys/k.bin"), k));
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QString &file : filesBelow(dest)) {
+        QFile f(dest + QLatin1Char('/') + file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    auto untouched = [&](const QString &file) {
+        return qAbs(QFileInfo(dest + QLatin1Char('/') + file).lastModified().secsTo(old)) < 2;
+    };
+
+    r = run(QStringLiteral("--verify"), {});
+    VERIFY_RUN(r, 1);
+    QVERIFY2(r.out.contains(missing.arg(native("Bass/b.bin"))), qPrintable(r.out));
+    QVERIFY(r.out.contains(damaged.arg(native("Keys/k.bin")).arg(60001)));
+    QVERIFY(r.out.contains(summary.arg(4).arg(1).arg(1).arg(0)));
+
+    // One sub-package alone: the other's files in a shared folder are extras to it.
+    r = run(QStringLiteral("--verify"), { QStringLiteral("Keys") });
+    VERIFY_RUN(r, 1);
+    QVERIFY(r.out.contains(damaged.arg(native("Keys/k.bin")).arg(60001)));
+    QVERIFY(!r.out.contains(missing.arg(native("Bass/b.bin"))));
+    QVERIFY(r.out.contains(extra.arg(native("Shared/bass.txt"))));
+    QVERIFY(r.out.contains(summary.arg(2).arg(0).arg(1).arg(1)));
+
+    r = run(QStringLiteral("--repair"), { QStringLiteral("Bass") });
+    VERIFY_RUN(r, 0);
+    QCOMPARE(readInstalledFile(dest + QStringLiteral("/Bass/b.bin")), bass.value(QStringLiteral("Bass/b.bin")));
+    QVERIFY(readFile(dest + QStringLiteral("/Keys/k.bin")) == k);
+    for (const char *file : { "Keys/k.bin", "Shared/keys.txt", "Shared/bass.txt" })
+        QVERIFY2(untouched(QLatin1String(file)), file);
+
+    r = run(QStringLiteral("--repair"), {});
+    VERIFY_RUN(r, 0);
+    QVERIFY(r.out.contains(de("LibraryVerifier", "Repaired: %1").arg(native("Keys/k.bin"))));
+    QVERIFY(!r.out.contains(de("LibraryVerifier", "Repaired: %1").arg(native("Bass/b.bin"))));
+    QCOMPARE(readInstalledFile(dest + QStringLiteral("/Keys/k.bin")), keys.value(QStringLiteral("Keys/k.bin")));
+    for (const char *file : { "Shared/keys.txt", "Shared/bass.txt" })
+        QVERIFY2(untouched(QLatin1String(file)), file);
+    QVERIFY(contentFolders().contains(QFileInfo(dest).canonicalFilePath()));
+    VERIFY_RUN(run(QStringLiteral("--verify"), {}), 0);
+
+    // A name the index does not hold is refused, as by the silent install.
+    VERIFY_RUN(run(QStringLiteral("--verify"), { QStringLiteral("Drums") }), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_ScriptedInstall)
