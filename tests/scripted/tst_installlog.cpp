@@ -147,7 +147,7 @@ void tst_InstallLog::messageBoxesAreLogged()
     { InstallLog again(path); }
 
     QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 5);
     const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  "));
@@ -199,7 +199,7 @@ void tst_InstallLog::wizardInstallIsLogged()
         QTRY_VERIFY_WITH_TIMEOUT(w.button(QWizard::FinishButton)->isEnabled(), 60000);
         // The page's own list is unchanged: every line it shows is also in the log.
         QFile f(logPath);
-        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
         const QString text = QString::fromUtf8(f.readAll());
         QListWidget *list = w.progressPage->listLog;
         QVERIFY(list->count() > 3);
