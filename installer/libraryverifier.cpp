@@ -106,14 +106,10 @@ int LibraryVerifier::run()
     InterruptWatcher watcher;
     QObject::connect(&watcher, &InterruptWatcher::interrupted, [&host] { host.cancel(); });
 
-    QFile file(m_packageInfo);
-    if (!file.open(QIODevice::ReadOnly)) {
-        host.report(QCoreApplication::translate("InstallerWizard", "Could not open file %1. File in use?")
-                        .arg(QDir::toNativeSeparators(m_packageInfo)));
+    QByteArray content;
+    if (!SilentInstaller::readPackageInfo(m_packageInfo, host, &content))
         return StowmasterCommandLine::BadArguments;
-    }
-    const int loaded = load(file.readAll());
-    file.close();
+    const int loaded = load(content);
     if (loaded != StowmasterCommandLine::Success)
         return loaded;
     const QString destination = QFileInfo(m_options.destination()).canonicalFilePath();

@@ -47,17 +47,23 @@ int SilentInstaller::run()
         host.cancel();
     });
 
-    QFile file(m_packageInfo);
-    if (!file.open(QIODevice::ReadOnly)) {
-        host.report(trWizard("Could not open file %1. File in use?").arg(QDir::toNativeSeparators(m_packageInfo)));
-        return StowmasterCommandLine::BadArguments;
-    }
-    const QByteArray content = file.readAll();
-    file.close();
-
-    const int result = content.startsWith("SUBDIR") ? runMultiFolder(content) : runPackage(content);
+    QByteArray content;
+    int result = StowmasterCommandLine::BadArguments;
+    if (readPackageInfo(m_packageInfo, host, &content))
+        result = content.startsWith("SUBDIR") ? runMultiFolder(content) : runPackage(content);
     m_host = nullptr;
     return result;
+}
+
+bool SilentInstaller::readPackageInfo(const QString &packageInfoPath, SilentHost &host, QByteArray *content)
+{
+    QFile file(packageInfoPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        host.report(trWizard("Could not open file %1. File in use?").arg(QDir::toNativeSeparators(packageInfoPath)));
+        return false;
+    }
+    *content = file.readAll();
+    return true;
 }
 
 bool SilentInstaller::agreementAccepted(const PackageSource &package, const QString &name)

@@ -39,6 +39,10 @@ public:
                                  const StowmasterCommandLine &options, SilentHost &host, InstallLog *log,
                                  Selection *selection);
 
+    // The content of package.info; false, with the wizard's message reported
+    // to the host, when the file cannot be read.
+    static bool readPackageInfo(const QString &packageInfoPath, SilentHost &host, QByteArray *content);
+
 private:
     int runPackage(const QByteArray &content);
     int runMultiFolder(const QByteArray &content);
