@@ -148,6 +148,8 @@ void tst_LatchwellWine::requests()
     QFETCH(QString, scenario);
     QString output;
     const int exitCode = runClient({ClientWindowsFolder + QStringLiteral("\\latchwell.exe"), scenario}, &output);
+    if (output.contains(QStringLiteral("note:")))
+        qInfo().noquote() << output.trimmed();
     QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("exit code %1\n%2").arg(exitCode).arg(output)));
 }
 

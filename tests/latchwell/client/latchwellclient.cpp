@@ -96,16 +96,30 @@ public:
                               nullptr, &startup, &m_process) != FALSE;
     }
 
-    // Starts Latchwell with the start code and waits for its window.
+    // Starts Latchwell with the start code and waits for its window. Under
+    // Wine the first program of a new prefix can end before its window exists
+    // while the prefix is still being set up on a loaded machine; such a start
+    // is reported with the exit code and made once more.
     bool start()
     {
-        if (!launch(Latchwell::StartCodeTextW))
-            return false;
-        for (const ULONGLONG start = GetTickCount64(); GetTickCount64() - start < Timeout;) {
-            if ((m_window = findWindowOf(m_process.dwProcessId)))
-                return true;
-            if (WaitForSingleObject(m_process.hProcess, 20) == WAIT_OBJECT_0)
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            if (!launch(Latchwell::StartCodeTextW))
                 return false;
+            for (const ULONGLONG start = GetTickCount64(); GetTickCount64() - start < Timeout;) {
+                if ((m_window = findWindowOf(m_process.dwProcessId)))
+                    return true;
+                if (WaitForSingleObject(m_process.hProcess, 20) == WAIT_OBJECT_0)
+                    break;
+            }
+            DWORD code = 0;
+            if (WaitForSingleObject(m_process.hProcess, 0) != WAIT_OBJECT_0
+                || !GetExitCodeProcess(m_process.hProcess, &code))
+                return false; // still running without a window: no second start
+            std::printf("note: Latchwell ended with exit code %lu before its window was found (start %d)\n",
+                        static_cast<unsigned long>(code), attempt);
+            CloseHandle(m_process.hProcess);
+            CloseHandle(m_process.hThread);
+            m_process = {};
         }
         return false;
     }
