@@ -2,6 +2,7 @@
 // client, in a Wine prefix of its own inside a temporary folder.
 
 #include "latchwellstartcode.h"
+#include "wineprefix.h"
 
 #include <QtTest>
 
@@ -17,7 +18,6 @@ class tst_LatchwellWine : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void requests_data();
     void requests();
     void refusedCommandLine_data();
@@ -26,46 +26,15 @@ private slots:
     void manifest();
 
 private:
-    // Runs a program under Wine in the test prefix; returns its exit code, or
-    // -1 when it could not run or did not finish in time.
-    int runWine(const QStringList &arguments, QString *output, int timeoutMs = 300000);
     int runClient(const QStringList &arguments, QString *output);
 
-    QTemporaryDir m_temp;
-    QString m_wine;
-    QProcessEnvironment m_environment;
+    WinePrefix m_prefix;
     QString m_client;
-    bool m_prefixReady = false;
 };
-
-int tst_LatchwellWine::runWine(const QStringList &arguments, QString *output, int timeoutMs)
-{
-    QProcess wine;
-    wine.setProcessEnvironment(m_environment);
-    wine.setProcessChannelMode(QProcess::MergedChannels);
-    const QString driveC = m_temp.filePath(QStringLiteral("prefix/drive_c"));
-    wine.setWorkingDirectory(QFileInfo::exists(driveC) ? driveC : m_temp.path());
-    wine.start(m_wine, arguments);
-    if (!wine.waitForStarted()) {
-        *output = wine.errorString();
-        return -1;
-    }
-    const bool finished = wine.waitForFinished(timeoutMs);
-    if (!finished) {
-        wine.kill();
-        wine.waitForFinished();
-    }
-    *output = QString::fromLocal8Bit(wine.readAll());
-    if (!finished) {
-        output->append(QStringLiteral("\n(timed out)"));
-        return -1;
-    }
-    return wine.exitStatus() == QProcess::NormalExit ? wine.exitCode() : -1;
-}
 
 int tst_LatchwellWine::runClient(const QStringList &arguments, QString *output)
 {
-    return runWine(QStringList{m_client} + arguments, output);
+    return m_prefix.run(QStringList{m_client} + arguments, output, 300000);
 }
 
 void tst_LatchwellWine::initTestCase()
@@ -75,61 +44,17 @@ void tst_LatchwellWine::initTestCase()
         QSKIP("Latchwell's Windows build is missing: STOWKIT_BUILD_LATCHWELL is OFF, or "
               "x86_64-w64-mingw32-g++ or its windres was not found when the project was configured "
               "(package g++-mingw-w64-x86-64)");
-    m_wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
-    if (m_wine.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty())
         QSKIP("wine was not found: install the packages wine and wine64 to run Latchwell under Wine");
-    QVERIFY(m_temp.isValid());
+    QString error;
+    QVERIFY2(m_prefix.create(&error), qPrintable(error));
 
-    // Wine, its server and its helpers see only folders inside the temporary
-    // folder: the prefix, and a home of their own.
-    const QString home = m_temp.filePath(QStringLiteral("home"));
-    QVERIFY(QDir().mkpath(home));
-    m_environment = QProcessEnvironment::systemEnvironment();
-    m_environment.insert(QStringLiteral("WINEPREFIX"), m_temp.filePath(QStringLiteral("prefix")));
-    m_environment.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-    m_environment.insert(QStringLiteral("WINEDLLOVERRIDES"),
-                         QStringLiteral("mscoree,mshtml=;winemenubuilder.exe=d"));
-    m_environment.insert(QStringLiteral("HOME"), home);
-    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    m_environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    m_environment.remove(QStringLiteral("DISPLAY"));
-    m_environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-
-    QString output;
-    const int booted = runWine({QStringLiteral("wineboot"), QStringLiteral("--init")}, &output, 300000);
-    QVERIFY2(booted == 0, qPrintable(QStringLiteral("wineboot failed: ") + output));
-    m_prefixReady = true;
-    // wineboot returns while the prefix's first start still runs its own
-    // programs; a program started meanwhile may not come up on a loaded machine.
-    QProcess settle;
-    settle.setProcessEnvironment(m_environment);
-    settle.start(QFileInfo(m_wine).absolutePath() + QStringLiteral("/wineserver"), {QStringLiteral("--wait")});
-    QVERIFY(settle.waitForFinished(300000));
-
-    // A new prefix maps drive Z: to the filesystem root. Without it, nothing
-    // Latchwell is asked to do can reach beyond the prefix.
-    QFile::remove(m_temp.filePath(QStringLiteral("prefix/dosdevices/z:")));
-    QVERIFY(!QFileInfo::exists(m_temp.filePath(QStringLiteral("prefix/dosdevices/z:"))));
-
-    const QString folder = m_temp.filePath(QStringLiteral("prefix/drive_c/latchwell"));
+    const QString folder = m_prefix.path(QStringLiteral("drive_c/latchwell"));
     QVERIFY(QDir().mkpath(folder));
     for (const char *name : {"latchwell.exe", "latchwellclient.exe"})
         QVERIFY(QFile::copy(buildDir + QLatin1Char('/') + QLatin1String(name),
                             folder + QLatin1Char('/') + QLatin1String(name)));
     m_client = folder + QStringLiteral("/latchwellclient.exe");
-}
-
-void tst_LatchwellWine::cleanupTestCase()
-{
-    if (!m_prefixReady)
-        return;
-    // Stops the Wine server of this prefix only, before its folder goes away.
-    QProcess server;
-    server.setProcessEnvironment(m_environment);
-    server.start(QFileInfo(m_wine).absolutePath() + QStringLiteral("/wineserver"),
-                 {QStringLiteral("--kill")});
-    server.waitForFinished(30000);
 }
 
 void tst_LatchwellWine::requests_data()
@@ -189,7 +114,7 @@ void tst_LatchwellWine::manifest()
     QFETCH(QString, architecture);
     if (buildDir.isEmpty())
         QSKIP("this build was skipped: its mingw-w64 cross compiler was not found");
-    const QString target = m_temp.filePath(QStringLiteral("prefix/drive_c/latchwell/manifest-%1.exe").arg(architecture));
+    const QString target = m_prefix.path(QStringLiteral("drive_c/latchwell/manifest-%1.exe").arg(architecture));
     QFile::remove(target);
     QVERIFY(QFile::copy(buildDir + QStringLiteral("/latchwell.exe"), target));
     QString output;

@@ -7,6 +7,7 @@
 // user's application-data folder, the registry and the all-users profile.
 
 #include "volumefixture.h"
+#include "wineprefix.h"
 
 #include <QtTest>
 
@@ -62,59 +63,29 @@ class tst_WindowsEndToEnd : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void packTwoDiscs();
     void installSilently();
     void installedFilesUnscrambleToSource();
     void rescanFindsVolumes();
 
 private:
-    int runWine(const QStringList &arguments, QString *output, int timeoutMs = 600000);
+    int runWine(const QStringList &arguments, QString *output) { return m_prefix.run(arguments, output); }
     int run(const QString &program, const QStringList &arguments, QString *output)
     {
         return runWine(QStringList{QStringLiteral("C:\\StowKit\\") + program} + arguments, output);
     }
     QString driveC(const QString &path) const
     {
-        return m_temp.filePath(QStringLiteral("prefix/drive_c/")) + path;
+        return m_prefix.path(QStringLiteral("drive_c/")) + path;
     }
     // The user's roaming application-data folder inside the prefix.
     QString appData() const;
     QString registryValue(const QString &key, const QString &name);
 
-    QTemporaryDir m_temp;
-    QString m_wine;
-    QProcessEnvironment m_environment;
+    WinePrefix m_prefix;
     QMap<QString, QByteArray> m_source;
     QStringList m_volumes; // as the rescan lists them: absolute, "/" separators
-    bool m_prefixReady = false;
 };
-
-int tst_WindowsEndToEnd::runWine(const QStringList &arguments, QString *output, int timeoutMs)
-{
-    QProcess wine;
-    wine.setProcessEnvironment(m_environment);
-    wine.setProcessChannelMode(QProcess::MergedChannels);
-    // Drive C: once wineboot has made it.
-    const QString driveC = m_temp.filePath(QStringLiteral("prefix/drive_c"));
-    wine.setWorkingDirectory(QFileInfo(driveC).isDir() ? driveC : m_temp.path());
-    wine.start(m_wine, arguments);
-    if (!wine.waitForStarted()) {
-        *output = wine.errorString();
-        return -1;
-    }
-    const bool finished = wine.waitForFinished(timeoutMs);
-    if (!finished) {
-        wine.kill();
-        wine.waitForFinished();
-    }
-    *output = QString::fromLocal8Bit(wine.readAll());
-    if (!finished) {
-        output->append(QStringLiteral("\n(timed out)"));
-        return -1;
-    }
-    return wine.exitStatus() == QProcess::NormalExit ? wine.exitCode() : -1;
-}
 
 QString tst_WindowsEndToEnd::appData() const
 {
@@ -160,34 +131,9 @@ void tst_WindowsEndToEnd::initTestCase()
     for (const char *program : {"stowpack.exe", "stowmaster.exe", "shelfwarden.exe"})
         QVERIFY2(QFileInfo::exists(bin + QLatin1Char('/') + QLatin1String(program)),
                  qPrintable(bin + QStringLiteral(" lacks ") + QLatin1String(program)));
-    m_wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
-    QVERIFY2(!m_wine.isEmpty(), "wine was not found: install the packages wine and wine64");
-    QVERIFY(m_temp.isValid());
-
-    const QString home = m_temp.filePath(QStringLiteral("home"));
-    QVERIFY(QDir().mkpath(home));
-    m_environment = QProcessEnvironment::systemEnvironment();
-    m_environment.insert(QStringLiteral("WINEPREFIX"), m_temp.filePath(QStringLiteral("prefix")));
-    m_environment.insert(QStringLiteral("WINEARCH"), QStringLiteral("win64"));
-    m_environment.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-    m_environment.insert(QStringLiteral("WINEDLLOVERRIDES"),
-                         QStringLiteral("mscoree,mshtml=;winemenubuilder.exe=d"));
-    m_environment.insert(QStringLiteral("HOME"), home);
-    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    m_environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    m_environment.remove(QStringLiteral("DISPLAY"));
-    m_environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-
+    QString error;
+    QVERIFY2(m_prefix.create(&error), qPrintable(error));
     QString output;
-    const int booted = runWine({QStringLiteral("wineboot"), QStringLiteral("--init")}, &output);
-    QVERIFY2(booted == 0, qPrintable(QStringLiteral("wineboot failed: ") + output));
-    m_prefixReady = true;
-    // wineboot returns while the prefix's first start still runs its own programs.
-    QProcess settle;
-    settle.setProcessEnvironment(m_environment);
-    settle.start(QFileInfo(m_wine).absolutePath() + QStringLiteral("/wineserver"), {QStringLiteral("--wait")});
-    QVERIFY(settle.waitForFinished(300000));
     // Wine hands no QT_* variable to Windows programs; the prefix's own
     // environment reaches every program started in it.
     QVERIFY2(runWine({QStringLiteral("reg"), QStringLiteral("add"), QStringLiteral("HKCU\\Environment"),
@@ -195,8 +141,6 @@ void tst_WindowsEndToEnd::initTestCase()
                       QStringLiteral("offscreen"), QStringLiteral("/f")},
                      &output) == 0,
              qPrintable(output));
-    // Without drive Z: the programs reach nothing outside the prefix.
-    QFile::remove(m_temp.filePath(QStringLiteral("prefix/dosdevices/z:")));
 
     // The programs with their DLLs and plugins, as the shipped folder holds them.
     QDirIterator it(bin, QDir::Files, QDirIterator::Subdirectories);
@@ -229,16 +173,6 @@ void tst_WindowsEndToEnd::initTestCase()
     QVERIFY(writeFile(driveC(QStringLiteral("licence.txt")), "Use it well.\n"));
     QVERIFY(QDir().mkpath(driveC(QStringLiteral("Samples"))));
     m_volumes.sort();
-}
-
-void tst_WindowsEndToEnd::cleanupTestCase()
-{
-    if (!m_prefixReady)
-        return;
-    QProcess server;
-    server.setProcessEnvironment(m_environment);
-    server.start(QFileInfo(m_wine).absolutePath() + QStringLiteral("/wineserver"), {QStringLiteral("--kill")});
-    server.waitForFinished(30000);
 }
 
 void tst_WindowsEndToEnd::packTwoDiscs()
